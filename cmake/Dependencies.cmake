@@ -1,0 +1,33 @@
+# Every library the project builds on, found once here so that folders only name targets.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(SDL2 REQUIRED)
+find_package(SDL2_ttf REQUIRED)
+find_package(SDL2_image REQUIRED)
+find_package(SDL2_mixer REQUIRED)
+find_package(ZXing REQUIRED)
+# Debian ships OpenCV's CMake config only in the heavy libopencv-dev; the sub-packages we install
+# give headers and libraries, so the target is made here (as a system include: no warnings).
+find_path(OPENCV_INCLUDE_DIR opencv2/core.hpp PATH_SUFFIXES opencv4 REQUIRED)
+add_library(OpenCV::OpenCV INTERFACE IMPORTED)
+set_target_properties(OpenCV::OpenCV PROPERTIES INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${OPENCV_INCLUDE_DIR}")
+target_include_directories(OpenCV::OpenCV SYSTEM INTERFACE "${OPENCV_INCLUDE_DIR}")
+foreach(_m core imgproc imgcodecs videoio features2d calib3d)
+  find_library(OPENCV_${_m}_LIBRARY opencv_${_m} REQUIRED)
+  target_link_libraries(OpenCV::OpenCV INTERFACE "${OPENCV_${_m}_LIBRARY}")
+endforeach()
+find_package(CURL REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(CLI11 REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+pkg_check_modules(MPV REQUIRED IMPORTED_TARGET mpv)
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+pkg_check_modules(LIBNOTIFY REQUIRED IMPORTED_TARGET libnotify)
+pkg_check_modules(ZBAR IMPORTED_TARGET zbar)
+
+# Bullet's headers are not warning-clean under -Wpedantic.
+get_target_property(_bullet_inc PkgConfig::BULLET INTERFACE_INCLUDE_DIRECTORIES)
+set_target_properties(PkgConfig::BULLET PROPERTIES INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${_bullet_inc}")

@@ -1,0 +1,47 @@
+#pragma once
+// Console log: plain lines, a label followed directly by its value. Safe from any thread.
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class LogLevel { Info, Warning, Error };
+
+class Log {
+ public:
+  static void Info(std::string_view line);
+  static void Warning(std::string_view line);
+  static void Error(std::string_view line);
+
+  // A sink receives every line; the app prints them, tests capture them.
+  using Sink = std::function<void(LogLevel, const std::string&)>;
+  static int AddSink(Sink sink);
+  static void RemoveSink(int id);
+  // Lines are also written to stdout/stderr unless muted (tests mute to keep output short).
+  static void SetConsole(bool on);
+};
+
+// Records every line while alive; a LogCapture must not outlive the test that made it.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  std::vector<std::string> Lines() const;
+  std::vector<std::string> Lines(LogLevel level) const;
+  bool Contains(std::string_view needle) const;  // some line contains needle
+  int Count(std::string_view needle) const;      // lines containing needle
+  void Clear();
+
+ private:
+  struct Entry {
+    LogLevel level;
+    std::string text;
+  };
+  int id_;
+  mutable std::vector<Entry> entries_;
+  mutable std::mutex mutex_;
+};
