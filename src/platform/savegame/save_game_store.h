@@ -1,0 +1,64 @@
+#pragma once
+// The save-game store: one record per identifier, each encoded field by field under its field names
+// (CBOR of the record's nlohmann-json form), so records gain or lose fields without breaking old saves.
+// Reached through Service<ISaveGameStore>; main loop only.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+class ISaveGameStore {
+ public:
+  using Bytes = std::vector<std::uint8_t>;
+
+  virtual ~ISaveGameStore() = default;
+
+  // Raw rows. Read answers nothing when the identifier holds nothing (or could not be read).
+  virtual std::optional<Bytes> Read(const std::string& identifier) = 0;
+  // Returns once the bytes are on disk; false (and a logged error) when they are not.
+  virtual bool Write(const std::string& identifier, const Bytes& bytes) = 0;
+  virtual bool Delete(const std::string& identifier) = 0;
+  // Moves whatever is stored under identifier to a new, unused identifier and returns it ("" on failure).
+  virtual std::string KeepAside(const std::string& identifier) = 0;
+
+  // The record stored under identifier. Nothing when nothing is stored, and also when the stored
+  // bytes are not a readable record: those are kept aside under a backup identifier and logged.
+  template <class T>
+  std::optional<T> Load(const std::string& identifier);
+  // The stored record, or fallback itself when there is none.
+  template <class T>
+  T Load(const std::string& identifier, T fallback) {
+    if (auto stored = Load<T>(identifier)) return std::move(*stored);
+    return fallback;
+  }
+  template <class T>
+  bool Save(const std::string& identifier, const T& record) {
+    return Write(identifier, nlohmann::json::to_cbor(nlohmann::json(record)));
+  }
+
+ protected:
+  // The record's JSON object, or nothing with the reason in why.
+  static std::optional<nlohmann::json> Decode(const Bytes& bytes, std::string& why);
+  // Logs the one error line for an unreadable record and moves its bytes aside.
+  void SetAsideUnreadable(const std::string& identifier, const std::string& why);
+};
+
+template <class T>
+std::optional<T> ISaveGameStore::Load(const std::string& identifier) {
+  auto bytes = Read(identifier);
+  if (!bytes) return std::nullopt;
+  std::string why;
+  if (auto object = Decode(*bytes, why)) {
+    try {
+      T record{};
+      object->get_to(record);
+      return record;
+    } catch (const nlohmann::json::exception& e) {
+      why = e.what();
+    }
+  }
+  SetAsideUnreadable(identifier, why);
+  return std::nullopt;
+}
