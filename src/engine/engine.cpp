@@ -1,0 +1,406 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <unordered_set>
+
+#include "engine/assets.h"
+#include "engine/log.h"
+#include "engine/main_queue.h"
+#include "engine/registry.h"
+#include "engine/scene_builder.h"
+
+namespace {
+void CollectComponents(Object& o, bool activeOnly, std::vector<Component*>& out) {
+  if (activeOnly && !o.activeSelf()) return;
+  for (auto& c : o.components()) out.push_back(c.get());
+  for (auto& child : o.children()) CollectComponents(*child, activeOnly, out);
+}
+
+}  // namespace
+
+Engine::Engine(const Clock& clock) : clock_(clock) {
+  current_ = this;
+  Time::clock_ = &clock_;
+  Time::gameTime_ = 0;
+  Time::deltaTime_ = 0;
+  Time::frameCount_ = 0;
+}
+
+Engine::~Engine() {
+  UnloadScene();
+  while (!keptRoots_.empty()) DestroyNow(keptRoots_.back().get());
+  routines_.Clear();
+  MainQueue::Clear();
+  if (current_ == this) current_ = nullptr;
+  if (Time::clock_ == &clock_) Time::clock_ = nullptr;
+}
+
+void Engine::Frame(double dt) {
+  current_ = this;
+  Time::clock_ = &clock_;
+  Time::deltaTime_ = dt;
+  Time::gameTime_ += dt;
+  ++Time::frameCount_;
+  MainQueue::Drain();
+  RunFirstRuns();
+  RunFrameMoments();
+  routines_.Step();
+  auto systems = systems_;
+  for (auto& [id, step] : systems) step();
+  EndOfFrame();
+}
+
+Object* Engine::CreateObject(std::string name) {
+  auto o = std::make_unique<Object>(std::move(name));
+  Object* raw = o.get();
+  sceneRoots_.push_back(std::move(o));
+  MarkLive(*raw);
+  Activate(*raw);
+  return raw;
+}
+
+std::vector<Object*> Engine::Spawn(const nlohmann::json& description, const std::string& label) {
+  auto built = SceneBuilder::Build(description, label, Roots());
+  if (!built.error.empty()) {
+    Log::Error(built.error);
+    return {};
+  }
+  std::vector<Object*> roots;
+  for (auto& r : built.roots) {
+    roots.push_back(r.get());
+    sceneRoots_.push_back(std::move(r));
+  }
+  for (Object* r : roots) MarkLive(*r);
+  std::vector<Component*> all;
+  for (Object* r : roots) CollectComponents(*r, true, all);
+  for (Object* r : roots)
+    if (r->activeSelf()) Activate(*r);
+  return roots;
+}
+
+Object* Engine::Instantiate(const Object& source, Object* parent) {
+  if (source.Source().is_null()) {
+    Log::Error("Cannot copy " + source.Path() + ": it was not built from a scene description");
+    return nullptr;
+  }
+  auto built = SceneBuilder::BuildOne(source.Source(), "copy of " + source.Path(), Roots(), parent);
+  if (!built.error.empty()) {
+    Log::Error(built.error);
+    return nullptr;
+  }
+  auto root = std::move(built.roots.front());
+  if (parent) return parent->AdoptChild(std::move(root));
+  Object* raw = root.get();
+  sceneRoots_.push_back(std::move(root));
+  MarkLive(*raw);
+  if (raw->activeSelf()) Activate(*raw);
+  return raw;
+}
+
+std::vector<Object*> Engine::Roots() const {
+  std::vector<Object*> out;
+  for (auto& r : sceneRoots_) out.push_back(r.get());
+  for (auto& r : keptRoots_) out.push_back(r.get());
+  return out;
+}
+
+Object* Engine::Find(const std::string& path) const {
+  auto slash = path.find('/');
+  std::string first = path.substr(0, slash);
+  std::string rest = slash == std::string::npos ? "" : path.substr(slash + 1);
+  for (Object* root : Roots())
+    if (root->name == first && !root->IsDestroyed())
+      if (Object* found = root->FindChild(rest)) return found;
+  return nullptr;
+}
+
+std::vector<Component*> Engine::AllComponents() const {
+  std::vector<Component*> out;
+  for (Object* root : Roots()) CollectComponents(*root, false, out);
+  return out;
+}
+
+Component* Engine::FindComponent(const TypeInfo& type) const {
+  Component* fallback = nullptr;
+  for (Component* c : AllComponents()) {
+    if (c->object().IsDestroyed() || !type.isInstance(*c)) continue;
+    if (c->IsRunning()) return c;
+    if (!fallback) fallback = c;
+  }
+  return fallback;
+}
+
+bool Engine::LoadSceneNow(const std::string& name) {
+  std::string error;
+  std::string label = "Scene '" + name + "'";
+  bool safe = !name.empty() && name.find('/') == std::string::npos && name.find("..") == std::string::npos;
+  auto file = Assets::Path("scenes/" + name + ".json");
+  if (!safe || !std::filesystem::exists(file)) {
+    Log::Error(label + ": no such scene");
+    return false;
+  }
+  auto description = SceneBuilder::ReadDescription(file, &error);
+  if (!description) {
+    Log::Error(label + ": " + error);
+    return false;
+  }
+  return SwapIn(*description, name, label + " (" + file.string() + ")");
+}
+
+bool Engine::LoadSceneFromDescription(const nlohmann::json& description, const std::string& name) {
+  return SwapIn(description, name, "Scene '" + name + "'");
+}
+
+void Engine::LoadScene(const std::string& name) { pendingLoad_ = name; }
+
+void Engine::LoadSceneAsync(const std::string& name) {
+  asyncName_ = name;
+  auto file = Assets::Path("scenes/" + name + ".json");
+  asyncLoad_ = std::async(std::launch::async, [file, name] {
+    AsyncResult r;
+    if (name.empty() || name.find('/') != std::string::npos || !std::filesystem::exists(file)) {
+      r.error = "no such scene";
+      return r;
+    }
+    r.description = SceneBuilder::ReadDescription(file, &r.error);
+    return r;
+  });
+}
+
+bool Engine::SwapIn(const nlohmann::json& description, const std::string& name, const std::string& label) {
+  std::vector<Object*> kept;
+  for (auto& r : keptRoots_) kept.push_back(r.get());
+  auto built = SceneBuilder::Build(description, label, kept);
+  if (!built.error.empty()) {
+    Log::Error(built.error);
+    return false;
+  }
+  // Finish what the old scene asked for before it goes.
+  FlushPending();
+  UnloadScene();
+  sceneName_ = name;
+  std::vector<Object*> roots;
+  for (auto& r : built.roots) {
+    roots.push_back(r.get());
+    sceneRoots_.push_back(std::move(r));
+  }
+  for (Object* r : roots) MarkLive(*r);
+  // The whole scene is created before any of it is enabled.
+  std::vector<Component*> all;
+  for (Object* r : roots) CollectComponents(*r, true, all);
+  for (Component* c : all) {
+    if (c->created_ || c->destroyed_ || c->object().IsDestroyed()) continue;
+    c->created_ = true;
+    if (!c->ClaimInstance()) {
+      c->created_ = false;
+      Object::Destroy(&c->object());
+      continue;
+    }
+    c->OnCreated();
+  }
+  for (Object* r : roots)
+    if (r->activeSelf() && !r->IsDestroyed()) Activate(*r);
+  return true;
+}
+
+void Engine::UnloadScene() {
+  while (!sceneRoots_.empty()) DestroyNow(sceneRoots_.back().get());
+}
+
+void Engine::Activate(Object& root) {
+  if (root.IsDestroyed() || !root.ActiveInHierarchy()) return;
+  std::vector<Component*> list;
+  CollectComponents(root, true, list);
+  std::vector<std::weak_ptr<const bool>> tokens;
+  for (Component* c : list) tokens.push_back(c->AliveToken());
+  for (size_t i = 0; i < list.size(); ++i) {
+    Component* c = list[i];
+    if (tokens[i].expired() || c->created_ || c->destroyed_ || c->object().IsDestroyed()) continue;
+    c->created_ = true;
+    if (!c->ClaimInstance()) {
+      c->created_ = false;
+      Object::Destroy(&c->object());
+      continue;
+    }
+    c->OnCreated();
+  }
+  for (size_t i = 0; i < list.size(); ++i) {
+    Component* c = list[i];
+    if (tokens[i].expired() || !c->created_ || !c->enabled_ || c->running_ || c->destroyed_) continue;
+    if (c->object().IsDestroyed() || !c->object().ActiveInHierarchy()) continue;
+    c->running_ = true;
+    c->OnEnabled();
+    if (!c->firstRunDone_) QueueFirstRun(c);
+  }
+}
+
+void Engine::Deactivate(Object& root) {
+  std::vector<Component*> list;
+  CollectComponents(root, false, list);
+  for (Component* c : list) {
+    if (c->running_) {
+      c->running_ = false;
+      c->OnDisabled();
+    }
+    routines_.StopOwnedBy(c);
+  }
+}
+
+void Engine::QueueFirstRun(Component* c) {
+  if (c->firstRunQueued_) return;
+  c->firstRunQueued_ = true;
+  firstRuns_.emplace_back(c, c->AliveToken());
+}
+
+void Engine::RunFirstRuns() {
+  auto batch = std::move(firstRuns_);
+  firstRuns_.clear();
+  for (auto& [c, token] : batch) {
+    if (token.expired()) continue;
+    c->firstRunQueued_ = false;
+    if (!c->running_ || c->firstRunDone_) continue;
+    c->firstRunDone_ = true;
+    c->OnFirstRun();
+  }
+}
+
+void Engine::RunFrameMoments() {
+  std::vector<Component*> list;
+  for (Object* root : Roots()) CollectComponents(*root, true, list);
+  std::vector<std::weak_ptr<const bool>> tokens;
+  for (Component* c : list) tokens.push_back(c->AliveToken());
+  for (size_t i = 0; i < list.size(); ++i)
+    if (!tokens[i].expired() && list[i]->running_ && list[i]->firstRunDone_) list[i]->OnFrame();
+}
+
+void Engine::ScheduleDestroy(Object* object) {
+  if (object->IsDestroyed()) return;
+  MarkDestroyed(*object);
+  pendingDestroy_.push_back(object);
+}
+
+void Engine::ScheduleRemove(Component* component) {
+  if (std::find(pendingRemove_.begin(), pendingRemove_.end(), component) == pendingRemove_.end())
+    pendingRemove_.push_back(component);
+}
+
+void Engine::Keep(Object* root) {
+  for (auto it = sceneRoots_.begin(); it != sceneRoots_.end(); ++it) {
+    if (it->get() == root) {
+      keptRoots_.push_back(std::move(*it));
+      sceneRoots_.erase(it);
+      return;
+    }
+  }
+}
+
+std::unique_ptr<Object> Engine::TakeRoot(Object* root) {
+  for (auto* list : {&sceneRoots_, &keptRoots_}) {
+    for (auto it = list->begin(); it != list->end(); ++it) {
+      if (it->get() == root) {
+        auto owned = std::move(*it);
+        list->erase(it);
+        return owned;
+      }
+    }
+  }
+  return nullptr;
+}
+
+void Engine::DestroyNow(Object* object) {
+  MarkDestroyed(*object);
+  std::vector<Component*> list;
+  CollectComponents(*object, false, list);
+  for (Component* c : list) {
+    if (c->running_) {
+      c->running_ = false;
+      c->OnDisabled();
+    }
+  }
+  for (Component* c : list) routines_.StopOwnedBy(c);
+  for (Component* c : list) {
+    if (c->destroyed_) continue;
+    c->destroyed_ = true;
+    if (c->created_) c->OnDestroyed();
+  }
+  std::unique_ptr<Object> owned =
+      object->parent() ? object->parent()->DetachChild(object) : TakeRoot(object);
+  // Routines may still name these components as owners; they were stopped above.
+  owned.reset();
+}
+
+void Engine::EndOfFrame() {
+  FlushPending();
+  if (pendingLoad_) {
+    std::string name = *pendingLoad_;
+    pendingLoad_.reset();
+    LoadSceneNow(name);
+  }
+  if (asyncLoad_.valid() && asyncLoad_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+    AsyncResult r = asyncLoad_.get();
+    std::string label = "Scene '" + asyncName_ + "'";
+    if (!r.description) {
+      Log::Error(label + ": " + r.error);
+    } else {
+      SwapIn(*r.description, asyncName_, label);
+    }
+  }
+}
+
+void Engine::FlushPending() {
+  while (!pendingDestroy_.empty() || !pendingRemove_.empty()) {
+    auto removes = std::move(pendingRemove_);
+    pendingRemove_.clear();
+    for (Component* c : removes) {
+      Object& o = c->object();
+      if (o.IsDestroyed()) continue;  // goes with its object
+      if (c->running_) {
+        c->running_ = false;
+        c->OnDisabled();
+      }
+      routines_.StopOwnedBy(c);
+      if (!c->destroyed_) {
+        c->destroyed_ = true;
+        if (c->created_) c->OnDestroyed();
+      }
+      std::erase_if(o.components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+    }
+    auto batch = std::move(pendingDestroy_);
+    pendingDestroy_.clear();
+    // A child whose ancestor is in the batch goes with that ancestor.
+    std::unordered_set<Object*> inBatch(batch.begin(), batch.end());
+    std::vector<Object*> tops;
+    for (Object* o : batch) {
+      bool covered = false;
+      for (Object* p = o->parent(); p; p = p->parent())
+        if (inBatch.count(p)) covered = true;
+      if (!covered) tops.push_back(o);
+    }
+    for (Object* o : tops) DestroyNow(o);
+  }
+}
+
+int Engine::AddFrameSystem(std::function<void()> step) {
+  int id = nextSystemId_++;
+  systems_[id] = std::move(step);
+  return id;
+}
+
+void Engine::RemoveFrameSystem(int id) { systems_.erase(id); }
+
+void Engine::MarkLive(Object& o) {
+  o.live_ = true;
+  for (auto& c : o.children_) MarkLive(*c);
+}
+
+void Engine::MarkDestroyed(Object& o) {
+  o.destroyRequested_ = true;
+  for (auto& c : o.children_) MarkDestroyed(*c);
+}
+
+void Engine::Quit() {
+  quitRequested_ = true;
+  for (Component* c : AllComponents())
+    if (c->created_ && !c->destroyed_) c->OnQuit();
+}
