@@ -1,5 +1,7 @@
 #pragma once
-// Test double: records every request in order, with the volume asked for.
+// Test double: records every request in order, with the volume asked for and, when a clock is set,
+// the time it was asked at.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,14 +13,17 @@ class RecordingAudio : public IAudio {
     std::string what;  // "sound", "random", "music", "stop", "stopmusic"
     std::string name;
     float volume = 0;
+    double at = 0;  // clock() when the call was made; 0 without a clock
   };
   std::vector<Call> calls;
+  // Optional time source for Call::at (a test runtime sets it to its game time).
+  std::function<double()> clock;
 
-  void PlaySound(const std::string& clip, float volume) override { calls.push_back({"sound", clip, volume}); }
-  void PlayRandom(const std::string& group, float volume) override { calls.push_back({"random", group, volume}); }
-  void PlayMusic(const std::string& set) override { calls.push_back({"music", set, 0}); }
-  void Stop() override { calls.push_back({"stop", "", 0}); }
-  void StopMusic() override { calls.push_back({"stopmusic", "", 0}); }
+  void PlaySound(const std::string& clip, float volume) override { Record("sound", clip, volume); }
+  void PlayRandom(const std::string& group, float volume) override { Record("random", group, volume); }
+  void PlayMusic(const std::string& set) override { Record("music", set, 0); }
+  void Stop() override { Record("stop", "", 0); }
+  void StopMusic() override { Record("stopmusic", "", 0); }
   void SetMusicVolume(float v) override { musicVolume_ = v; }
   void SetEffectsVolume(float v) override { effectsVolume_ = v; }
   void SetMusicMute(bool m) override { musicMuted_ = m; }
@@ -37,6 +42,10 @@ class RecordingAudio : public IAudio {
   }
 
  private:
+  void Record(const char* what, const std::string& name, float volume) {
+    calls.push_back({what, name, volume, clock ? clock() : 0.0});
+  }
+
   float musicVolume_ = 1, effectsVolume_ = 1;
   bool musicMuted_ = false, effectsMuted_ = false;
 };

@@ -1,0 +1,152 @@
+#include "platform/physics/physics_world.h"
+
+#include <btBulletCollisionCommon.h>
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+
+#include <algorithm>
+#include <set>
+
+#include "engine/log.h"
+
+struct PhysicsWorld::Bullet {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btGhostPairCallback ghostPairs;
+  btCollisionWorld world{&dispatcher, &broadphase, &config};
+  Bullet() { broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairs); }
+};
+
+struct PhysicsWorld::Collider {
+  int id = 0;
+  ColliderDesc desc;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionObject> object;  // a btPairCachingGhostObject for triggers
+  std::set<int> inside;                       // triggers only: ids inside as of the last step
+};
+
+namespace {
+btTransform ToBullet(const PhysicsPose& p) {
+  btQuaternion q(p.rotation.x, p.rotation.y, p.rotation.z, p.rotation.w);
+  if (q.length2() < 1e-12) q = btQuaternion::getIdentity();
+  return btTransform(q.normalized(), btVector3(p.position.x, p.position.y, p.position.z));
+}
+
+struct Penetration : btCollisionWorld::ContactResultCallback {
+  bool touching = false;
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                           const btCollisionObjectWrapper*, int, int) override {
+    if (cp.getDistance() < 0) touching = true;
+    return 0;
+  }
+};
+}  // namespace
+
+PhysicsWorld::PhysicsWorld() : bullet_(std::make_unique<Bullet>()) {
+  // A collider posed somewhere new otherwise keeps stale bounding-box pairs for a few steps.
+  bullet_->broadphase.m_cupdates = 100;
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  for (auto& [id, c] : colliders_) bullet_->world.removeCollisionObject(c->object.get());
+}
+
+int PhysicsWorld::Add(const ColliderDesc& desc, const PhysicsPose& pose) {
+  auto c = std::make_unique<Collider>();
+  c->id = nextId_++;
+  c->desc = desc;
+  if (desc.shape == ColliderShape::Sphere)
+    c->shape = std::make_unique<btSphereShape>(std::max(desc.radius, 1e-4f));
+  else
+    c->shape = std::make_unique<btBoxShape>(btVector3(std::max(desc.halfExtents.x, 1e-4f),
+                                                      std::max(desc.halfExtents.y, 1e-4f),
+                                                      std::max(desc.halfExtents.z, 1e-4f)));
+  if (desc.trigger) {
+    c->object = std::make_unique<btPairCachingGhostObject>();
+    c->object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  } else {
+    c->object = std::make_unique<btCollisionObject>();
+    c->object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+  }
+  c->object->setActivationState(DISABLE_DEACTIVATION);
+  c->object->setCollisionShape(c->shape.get());
+  c->object->setWorldTransform(ToBullet(pose));
+  c->object->setUserIndex(c->id);
+  bullet_->world.addCollisionObject(c->object.get());
+  const int id = c->id;
+  colliders_[id] = std::move(c);
+  return id;
+}
+
+std::vector<TriggerEvent> PhysicsWorld::Remove(int id) {
+  std::vector<TriggerEvent> exits;
+  auto it = colliders_.find(id);
+  if (it == colliders_.end()) return exits;
+  for (auto& [tid, t] : colliders_)
+    if (t->desc.trigger && t->inside.erase(id)) exits.push_back(Event(*t, *it->second, false));
+  bullet_->world.removeCollisionObject(it->second->object.get());
+  colliders_.erase(it);
+  return exits;
+}
+
+void PhysicsWorld::SetPose(int id, const PhysicsPose& pose) {
+  auto it = colliders_.find(id);
+  if (it != colliders_.end()) it->second->object->setWorldTransform(ToBullet(pose));
+}
+
+PhysicsPose PhysicsWorld::Pose(int id) const {
+  PhysicsPose p;
+  auto it = colliders_.find(id);
+  if (it == colliders_.end()) return p;
+  const btTransform& t = it->second->object->getWorldTransform();
+  const btQuaternion q = t.getRotation();
+  p.position = {float(t.getOrigin().x()), float(t.getOrigin().y()), float(t.getOrigin().z())};
+  p.rotation = {float(q.x()), float(q.y()), float(q.z()), float(q.w())};
+  return p;
+}
+
+const ColliderDesc* PhysicsWorld::Find(int id) const {
+  auto it = colliders_.find(id);
+  return it == colliders_.end() ? nullptr : &it->second->desc;
+}
+
+bool PhysicsWorld::Touching(Collider& trigger, Collider& other) {
+  Penetration result;
+  bullet_->world.contactPairTest(trigger.object.get(), other.object.get(), result);
+  return result.touching;
+}
+
+TriggerEvent PhysicsWorld::Event(const Collider& trigger, const Collider& other, bool entered) const {
+  return {trigger.id, other.id, entered, other.desc.tag, other.desc.name, trigger.desc.owner, other.desc.owner};
+}
+
+std::vector<TriggerEvent> PhysicsWorld::Step() {
+  // Bounding boxes and broadphase pairs first; the ghosts' pair lists are candidates only.
+  bullet_->world.updateAabbs();
+  bullet_->world.computeOverlappingPairs();
+  std::vector<TriggerEvent> events;
+  for (auto& [tid, t] : colliders_) {
+    if (!t->desc.trigger) continue;
+    auto* ghost = static_cast<btPairCachingGhostObject*>(t->object.get());
+    std::set<int> now;
+    for (int i = 0; i < ghost->getNumOverlappingObjects(); ++i) {
+      const int oid = ghost->getOverlappingObject(i)->getUserIndex();
+      auto o = colliders_.find(oid);
+      // Triggers do not trigger each other.
+      if (o == colliders_.end() || o->second->desc.trigger) continue;
+      if (Touching(*t, *o->second)) now.insert(oid);
+    }
+    for (int oid : t->inside)
+      if (!now.count(oid)) events.push_back(Event(*t, *colliders_.at(oid), false));
+    for (int oid : now)
+      if (!t->inside.count(oid)) events.push_back(Event(*t, *colliders_.at(oid), true));
+    t->inside = std::move(now);
+  }
+  return events;
+}
+
+std::vector<int> PhysicsWorld::Inside(int trigger) const {
+  auto it = colliders_.find(trigger);
+  if (it == colliders_.end()) return {};
+  return {it->second->inside.begin(), it->second->inside.end()};
+}
