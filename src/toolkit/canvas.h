@@ -1,0 +1,12 @@
+#pragma once
+// The UI root: a virtual screen of width × height pixels, its centre at the object's position.
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/registry.h"
+
+class Canvas : public Component {
+ public:
+  Vec2 size{1280, 720};
+  Color background{0.07f, 0.08f, 0.12f, 1};
+  static void Describe(TypeBuilder<Canvas>& t) { t.Field("size", &Canvas::size).Field("background", &Canvas::background); }
+};
