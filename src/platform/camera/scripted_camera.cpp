@@ -1,0 +1,68 @@
+#include "platform/camera/scripted_camera.h"
+
+#include <cmath>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+void ScriptedCamera::Show(int width, int height, Pixels pixels) {
+  if (pixels.size() != size_t(width) * size_t(height)) pixels.assign(size_t(width) * size_t(height), PackRgba(0, 0, 0));
+  Show(Frame{std::move(pixels), width, height});
+}
+
+bool ScriptedCamera::ShowFile(const std::string& path) {
+  cv::Mat bgr = cv::imread(path, cv::IMREAD_COLOR);
+  if (bgr.empty()) return false;
+  Frame f;
+  f.width = bgr.cols;
+  f.height = bgr.rows;
+  f.pixels.resize(size_t(f.width) * f.height);
+  cv::Mat dst(bgr.rows, bgr.cols, CV_8UC4, f.pixels.data());
+  cv::cvtColor(bgr, dst, cv::COLOR_BGR2RGBA);
+  Show(std::move(f));
+  return true;
+}
+
+void ScriptedCamera::Play() {
+  if (playing_) return;
+  playing_ = true;
+  ++plays;
+  playedAt_ = clock ? clock() : 0;
+}
+
+bool ScriptedCamera::Starting() const {
+  if (!playing_ && plays == 0) return true;
+  return settleSeconds > 0 && clock && clock() - playedAt_ < settleSeconds;
+}
+
+int ScriptedCamera::FrameIndex() const {
+  if (frames_.empty() || Starting()) return -1;
+  if (framesPerSecond <= 0 || !clock || frames_.size() == 1) return 0;
+  double t = clock() - playedAt_ - settleSeconds;
+  return int(std::floor(std::max(0.0, t) * framesPerSecond)) % int(frames_.size());
+}
+
+int ScriptedCamera::CurrentWidth() const {
+  int i = FrameIndex();
+  return i < 0 ? (frames_.empty() ? 0 : startupWidth) : frames_[i].width;
+}
+
+int ScriptedCamera::CurrentHeight() const {
+  int i = FrameIndex();
+  return i < 0 ? (frames_.empty() ? 0 : startupWidth) : frames_[i].height;
+}
+
+bool ScriptedCamera::CopyFrame(Pixels& out) const {
+  int i = FrameIndex();
+  if (i < 0) return false;
+  out = frames_[i].pixels;
+  return true;
+}
+
+uint64_t ScriptedCamera::FrameSerial() const { return changes_ * 100000 + uint64_t(FrameIndex() + 1); }
+
+bool ScriptedCameraService::ShowFile(const std::string& path, std::string* error) {
+  shownFiles.push_back(path);
+  if (camera->ShowFile(path)) return true;
+  if (error) *error = "cannot read image " + path;
+  return false;
+}
