@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-struct PhysicsVec3 {
-  float x = 0, y = 0, z = 0;
-};
+#include "engine/math.h"
+
+using PhysicsVec3 = Vec3;
 struct PhysicsQuat {
   float x = 0, y = 0, z = 0, w = 1;
 };

@@ -1,0 +1,76 @@
+#include "platform/physics/physics_system.h"
+
+#include <algorithm>
+
+#include "engine/engine.h"
+#include "engine/object.h"
+#include "platform/physics/collider.h"
+
+namespace {
+// The trigger moments are protected members of Component; the physics system is the engine part
+// that raises them, reached through a member pointer named in a derived class.
+struct TriggerMoments : Component {
+  static void Entered(Component& c, Object& other) { (c.*(&TriggerMoments::OnTriggerEntered))(other); }
+  static void Exited(Component& c, Object& other) { (c.*(&TriggerMoments::OnTriggerExited))(other); }
+};
+
+void Raise(Object& target, Object& other, bool entered) {
+  // A handler may add or remove components: walk a snapshot, skipping what stopped meanwhile.
+  std::vector<Component*> snapshot;
+  for (auto& c : target.components()) snapshot.push_back(c.get());
+  for (Component* c : snapshot) {
+    if (!c->IsRunning()) continue;
+    if (entered) TriggerMoments::Entered(*c, other);
+    else TriggerMoments::Exited(*c, other);
+  }
+}
+}  // namespace
+
+PhysicsSystem::PhysicsSystem(Engine& engine) : engine_(engine) {
+  current_ = this;
+  systemId_ = engine_.AddFrameSystem([this] { Step(); });
+  // Colliders already running (a scene loaded before the system was made) join now.
+  for (Component* c : engine_.AllComponents())
+    if (auto* collider = dynamic_cast<Collider*>(c); collider && collider->IsRunning()) Register(*collider);
+}
+
+PhysicsSystem::~PhysicsSystem() {
+  engine_.RemoveFrameSystem(systemId_);
+  for (Collider* c : colliders_) c->id_ = 0;
+  if (current_ == this) current_ = nullptr;
+}
+
+void PhysicsSystem::Register(Collider& c) {
+  if (c.id_) return;
+  c.id_ = world_.Add(c.Desc(), c.Pose());
+  colliders_.push_back(&c);
+}
+
+void PhysicsSystem::Unregister(Collider& c) {
+  if (!c.id_) return;
+  const int id = c.id_;
+  c.id_ = 0;
+  std::erase(colliders_, &c);
+  // The object is still alive here, so the triggers it was in hear that it left.
+  Deliver(world_.Remove(id));
+}
+
+void PhysicsSystem::Step() {
+  // Every collider follows its object (a die's face markers follow the die).
+  for (Collider* c : colliders_) world_.SetPose(c->id_, c->Pose());
+  Deliver(world_.Step());
+}
+
+void PhysicsSystem::Deliver(const std::vector<TriggerEvent>& events) {
+  for (const TriggerEvent& e : events) {
+    auto* trigger = static_cast<Collider*>(e.triggerOwner);
+    auto* other = static_cast<Collider*>(e.otherOwner);
+    // An entry whose collider was switched off by an earlier handler of this step is stale.
+    if (e.entered && (!world_.Find(e.trigger) || !world_.Find(e.other))) continue;
+    if (!e.entered && !world_.Find(e.trigger)) continue;
+    Object& t = trigger->object();
+    Object& o = other->object();
+    Raise(t, o, e.entered);
+    Raise(o, t, e.entered);
+  }
+}
