@@ -1,0 +1,27 @@
+#pragma once
+// The app's folders and the few file operations it needs. Writes are atomic: a reader sees either the
+// old file, no file, or the complete new bytes, never a half-written file.
+#include <string>
+#include <string_view>
+
+class Files {
+ public:
+  // The writable data folder that survives restarts (set by the app from --data-dir or the default).
+  static std::string DataFolder();
+  static void SetDataFolder(std::string path);
+  // $XDG_DATA_HOME/quimbaro, else ~/.local/share/quimbaro, else ./quimbaro-data.
+  static std::string DefaultDataFolder();
+  // The read-only packaged assets folder.
+  static std::string AssetsFolder();
+  static void SetAssetsFolder(std::string path);
+
+  static bool Exists(const std::string& path);
+  // Creates the folder and any missing parents; true when it exists afterwards.
+  static bool CreateDirectory(const std::string& path);
+  // Writes bytes to a temporary file next to path, flushes it to disk and renames it over path.
+  // On failure nothing is left behind and error (when given) says why.
+  static bool WriteAllBytes(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+  static bool ReadAllBytes(const std::string& path, std::string& bytes);
+  // Temporary files made by WriteAllBytes end with this; such a name is never a finished file.
+  static constexpr std::string_view kTemporarySuffix = ".partial";
+};

@@ -1,0 +1,31 @@
+#pragma once
+// libcurl backend of IHttp: one worker thread drives every transfer through the multi interface.
+#include <memory>
+
+#include "platform/http/http.h"
+
+struct CurlHttpOptions {
+  long connectTimeoutSeconds = 15;
+  // A transfer slower than lowSpeedLimitBytes per second for lowSpeedTimeSeconds is aborted, so a
+  // stalled server cannot hold a routine for ever.
+  long lowSpeedLimitBytes = 1;
+  long lowSpeedTimeSeconds = 30;
+  long maxRedirects = 8;
+  // Bodies larger than this fail instead of exhausting memory.
+  long long maxBodyBytes = 1LL << 30;
+};
+
+class CurlHttp : public IHttp {
+ public:
+  explicit CurlHttp(CurlHttpOptions options = {});
+  ~CurlHttp() override;  // aborts running transfers; their requests never complete
+  CurlHttp(const CurlHttp&) = delete;
+  CurlHttp& operator=(const CurlHttp&) = delete;
+
+  std::shared_ptr<HttpRequest> Get(const std::string& url) override;
+
+  struct Core;
+
+ private:
+  std::shared_ptr<Core> core_;
+};

@@ -1,0 +1,125 @@
+#include "platform/video/mpv_video_player.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/main_queue.h"
+#include "platform/http/counting_server.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string Data(const std::string& name) { return std::string(QB_SOURCE_DIR) + "/tests/platform/video/data/" + name; }
+
+struct Recorder {
+  std::vector<std::int64_t> frames;
+  int ends = 0;
+  int prepared = 0;
+  std::vector<std::string> errors;
+  void Attach(IVideoPlayer& p) {
+    p.onFrameReady = [this](std::int64_t i) { frames.push_back(i); };
+    p.onEndReached = [this] { ++ends; };
+    p.onPrepared = [this] { ++prepared; };
+    p.onError = [this](const std::string& e) { errors.push_back(e); };
+  }
+};
+
+class MpvPlayerTest : public testing::Test {
+ protected:
+  MpvPlayerTest() : player(MpvOptions{"null", 8.0}) {
+    MainQueue::Clear();
+    rec.Attach(player);
+  }
+  ~MpvPlayerTest() override { MainQueue::Clear(); }
+  MpvVideoPlayer player;
+  Recorder rec;
+};
+
+TEST_F(MpvPlayerTest, PlaysAFileToItsEndIntoRgbaFrames) {
+  ASSERT_TRUE(player.Ok());
+  player.SetSource("file://" + Data("one_second.mp4"));
+  player.Play();
+  EXPECT_EQ(player.State(), VideoState::NotReady);
+  ASSERT_TRUE(DrainUntil([&] { return rec.ends == 1; }));
+  EXPECT_EQ(player.State(), VideoState::End);
+  EXPECT_EQ(rec.prepared, 1);
+  EXPECT_TRUE(rec.errors.empty());
+  ASSERT_GE(rec.frames.size(), 10u);
+  for (size_t i = 0; i < rec.frames.size(); ++i) EXPECT_EQ(rec.frames[i], std::int64_t(i));
+  const VideoFrame& f = player.Frame();
+  EXPECT_EQ(f.width, 160);
+  EXPECT_EQ(f.height, 120);
+  ASSERT_EQ(f.pixels.size(), 160u * 120u * 4u);
+  EXPECT_EQ(f.pixels[3], 255);
+  bool colourful = false;
+  for (size_t i = 0; i < f.pixels.size(); i += 4) colourful |= f.pixels[i] != f.pixels[i + 1];
+  EXPECT_TRUE(colourful);
+  EXPECT_DOUBLE_EQ(player.PlayedFraction(), 1.0);
+}
+
+TEST_F(MpvPlayerTest, ASingleFrameVideoOnlyHasFrameZero) {
+  player.SetSource("file://" + Data("one_frame.mp4"));
+  player.Play();
+  ASSERT_TRUE(DrainUntil([&] { return rec.ends == 1; }));
+  EXPECT_EQ(rec.frames, std::vector<std::int64_t>{0});
+}
+
+TEST_F(MpvPlayerTest, MissingFilesAndServerErrorsEndInError) {
+  CountingServer server;
+  for (const std::string& address : std::vector<std::string>{"file:///nonexistent/clip.mp4", server.Url("/missing.mp4")}) {
+    rec = {};
+    rec.Attach(player);
+    player.SetSource(address);
+    player.Play();
+    ASSERT_TRUE(DrainUntil([&] { return !rec.errors.empty(); })) << address;
+    EXPECT_EQ(player.State(), VideoState::Error);
+    EXPECT_EQ(rec.ends, 0);
+  }
+}
+
+TEST_F(MpvPlayerTest, LocalPathsAreTakenLiterally) {
+  // Cached names hold "%2F" and "?": the file must be found under exactly that name.
+  auto dir = fs::temp_directory_path() / ("qb_mpv_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  auto file = dir / "challenges%2Fclip.mp4?v=1";
+  fs::copy_file(Data("one_second.mp4"), file, fs::copy_options::overwrite_existing);
+  player.SetSource("file://" + file.string());
+  player.Play();
+  ASSERT_TRUE(DrainUntil([&] { return rec.ends == 1 || !rec.errors.empty(); }));
+  EXPECT_TRUE(rec.errors.empty());
+  fs::remove_all(dir);
+}
+
+TEST_F(MpvPlayerTest, PauseStopAndPlayAgain) {
+  player.SetSource("file://" + Data("one_second.mp4"));
+  player.Prepare();
+  ASSERT_TRUE(DrainUntil([&] { return rec.prepared == 1 && !rec.frames.empty(); }));
+  EXPECT_EQ(player.State(), VideoState::Ready);
+  player.Play();
+  EXPECT_EQ(player.State(), VideoState::Playing);
+  player.Pause();
+  EXPECT_EQ(player.State(), VideoState::Paused);
+  player.Stop();
+  EXPECT_EQ(player.State(), VideoState::Stopped);
+  EXPECT_EQ(player.Source(), "file://" + Data("one_second.mp4"));
+  // A stop is not an end: the next end seen is that of the fresh playback.
+  player.Play();
+  ASSERT_TRUE(DrainUntil([&] { return rec.ends == 1; }));
+  EXPECT_EQ(rec.prepared, 2);
+  EXPECT_EQ(player.State(), VideoState::End);
+}
+
+TEST_F(MpvPlayerTest, LoopingRaisesTheEndOncePerPassAndSeeksDoNot) {
+  player.SetLooping(true);
+  player.SetSource("file://" + Data("one_second.mp4"));
+  player.Play();
+  ASSERT_TRUE(DrainUntil([&] { return rec.frames.size() >= 3; }));
+  player.SeekPercent(0);
+  player.SeekSeconds(-5);
+  ASSERT_TRUE(DrainUntil([&] { return rec.ends >= 2; }));
+  EXPECT_EQ(player.State(), VideoState::Playing);
+  EXPECT_TRUE(rec.errors.empty());
+  player.Stop();
+}
+}  // namespace
