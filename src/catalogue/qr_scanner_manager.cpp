@@ -1,0 +1,38 @@
+#include "catalogue/qr_scanner_manager.h"
+
+#include <stdexcept>
+
+#include "engine/object.h"
+#include "scanning/reader/qr_code_reader.h"
+
+void FieldCodec<QRCode>::Set(QRCode& field, const json& j, const FieldContext&) {
+  if (!j.is_string()) throw std::invalid_argument("expected the sheet's file name");
+  auto sheet = QRCode::Load(j.get<std::string>());
+  if (!sheet) throw std::invalid_argument("catalogue sheet " + j.get<std::string>() + " did not load");
+  field = std::move(*sheet);
+  field.source = j.get<std::string>();
+}
+
+void QRScannerManager::Describe(TypeBuilder<QRScannerManager>& t) {
+  t.Field("codesheets", &QRScannerManager::codesheets);
+  t.Property("codeCount", [](const QRScannerManager& m) { return int(m.codes.size()); });
+}
+
+void QRScannerManager::OnCreated() {
+  QRReader = std::make_shared<QRCodeReader>();
+  codes.clear();
+  codes.reserve(codesheets.dataArray.size());
+  for (const auto& record : codesheets.dataArray) codes.push_back(&record);
+  object().KeepAcrossScenes();
+}
+
+void QRScannerManager::OnDestroyed() {
+  // A screen may still hold this reader; it goes when its last owner lets go.
+  QRReader.reset();
+}
+
+const QRCodeData* QRScannerManager::FoundQRCode(const std::string& qrstring) const {
+  for (const QRCodeData* record : codes)
+    if (record->id == qrstring) return record;
+  return nullptr;
+}

@@ -1,0 +1,233 @@
+#include "scanning/reader/qr_code_reader.h"
+
+#include <cxxabi.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <typeinfo>
+
+#include "engine/clock.h"
+#include "engine/log.h"
+#include "engine/service.h"
+#include "platform/device/device.h"
+#include "scanning/reader/qr_parser.h"
+
+namespace {
+std::string TypeName(const std::exception& e) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
+  std::string out = status == 0 && name ? name : typeid(e).name();
+  std::free(name);
+  return out;
+}
+}  // namespace
+
+QRCodeReader::QRCodeReader() : QRCodeReader(std::nullopt, nullptr, nullptr) {}
+
+QRCodeReader::QRCodeReader(std::optional<DeviceCameraOptions> settings) : QRCodeReader(settings, nullptr, nullptr) {}
+
+QRCodeReader::QRCodeReader(std::shared_ptr<IResult> parser, std::shared_ptr<IDeviceCam> webcam)
+    : QRCodeReader(std::nullopt, std::move(parser), std::move(webcam)) {}
+
+QRCodeReader::QRCodeReader(std::optional<DeviceCameraOptions> settings, std::shared_ptr<IResult> result,
+                           std::shared_ptr<IDeviceCam> webcam)
+    : options_(settings.value_or(DeviceCameraOptions::Default())) {
+  webcamLastChecksum_ = -1;
+  if (auto* device = Service<IDevice>::Find(); device && !device->HasCameraPermission())
+    device->RequestCameraPermission();
+  shared_->status = ReadStatus::İnitialize;
+  result_ = result ? std::move(result) : std::make_shared<QRParser>(options_);
+  camera_ = webcam ? std::move(webcam) : std::make_shared<DeviceCamera>(options_);
+}
+
+QRCodeReader::~QRCodeReader() {
+  for (auto& w : CodeScannerThread) w.thread.request_stop();
+  shared_->wake.notify_all();
+  CodeScannerThread.clear();  // jthread joins
+}
+
+void QRCodeReader::SetStatus(ReadStatus status) {
+  shared_->status = status;
+  if (statusChanged_.HasListeners()) statusChanged_.Invoke(*this);
+}
+
+void QRCodeReader::Scan(ScanCallback callback) {
+  if (callback_) {
+    Log::Warning("Already scan");
+    return;
+  }
+  callback_ = std::move(callback);
+  Log::Info("Started scanning QR code");
+  SetStatus(ReadStatus::Running);
+  if (options_.ScannerBackgroundThread && result_) {
+    PruneWorkers();
+    Worker w;
+    w.done = std::make_shared<std::atomic<bool>>(false);
+    int intervalMs = int(std::floor(double(options_.ScannerDecodeInterval) * 1000.0));
+    w.thread = std::jthread([shared = shared_, decoder = result_, done = w.done, intervalMs](std::stop_token st) {
+      WorkerLoop(st, shared, decoder, intervalMs);
+      *done = true;
+    });
+    CodeScannerThread.push_back(std::move(w));
+  }
+}
+
+void QRCodeReader::Stop() { StopScan(false); }
+
+void QRCodeReader::StopScan(bool forced) {
+  if (!forced && !callback_) {
+    Log::Info("No scan running");
+    return;
+  }
+  Log::Info("Stop scanning");
+  if (!CodeScannerThread.empty()) {
+    // Told, not waited for: the worker notices at its next pass, or at once while it sleeps.
+    std::lock_guard lock(shared_->mutex);
+    CodeScannerThread.back().thread.request_stop();
+  }
+  shared_->wake.notify_all();
+  callback_ = nullptr;
+  SetStatus(ReadStatus::Paused);
+}
+
+void QRCodeReader::PruneWorkers() {
+  std::erase_if(CodeScannerThread, [](Worker& w) { return w.done->load(); });
+}
+
+int QRCodeReader::WorkersAlive() const {
+  int n = 0;
+  for (auto& w : CodeScannerThread) n += w.done->load() ? 0 : 1;
+  return n;
+}
+
+bool QRCodeReader::CameraSettled() {
+  int32_t checksum = camera_->GetChecksum();
+  if (checksum == webcamLastChecksum_) {
+    if (webcamFrameDelayed_ > 2) {
+      camera_->SetSize();
+      webcamFrameDelayed_ = 0;
+      return true;
+    }
+    ++webcamFrameDelayed_;
+    return false;
+  }
+  webcamFrameDelayed_ = 0;
+  webcamLastChecksum_ = checksum;
+  return false;
+}
+
+void QRCodeReader::Update() {
+  if (!camera_) return;  // destroyed
+  if (!camera_->IsReady()) {
+    Log::Info("Camera is not ready yet.");
+    if (shared_->status != ReadStatus::İnitialize) shared_->status = ReadStatus::İnitialize;
+    return;
+  }
+  if (shared_->status == ReadStatus::İnitialize && CameraSettled()) {
+    Log::Info("Camera is READY!");
+    SetStatus(ReadStatus::Paused);
+    if (onReady_.HasListeners()) onReady_.Invoke(*this);
+  }
+  if (shared_->status != ReadStatus::Running) return;
+
+  std::optional<QRResult> delivered;
+  {
+    std::lock_guard lock(shared_->mutex);
+    if (shared_->qrResult) {
+      delivered = std::move(shared_->qrResult);
+      shared_->qrResult.reset();
+      shared_->parserPixelAvailable = false;
+    }
+  }
+  if (delivered) {
+    Log::Info(delivered->ToString());
+    // The callback may stop this scan (dropping callback_) or start another one.
+    if (auto callback = callback_) callback(delivered->Type(), delivered->Value());
+    return;
+  }
+
+  const bool playing = camera_->IsPlaying();
+  if (playing) front_ = camera_->GetPixels(std::move(front_));
+  {
+    std::lock_guard lock(shared_->mutex);
+    if (playing) shared_->pixels.swap(front_);
+    shared_->width = camera_->Width();
+    shared_->height = camera_->Height();
+    shared_->parserPixelAvailable = true;
+  }
+
+  if (!options_.ScannerBackgroundThread &&
+      double(mainThreadLastDecode_) < Time::RealTime() - double(options_.ScannerDecodeInterval)) {
+    MainThreadDecode();
+    mainThreadLastDecode_ = float(Time::RealTime());
+  }
+}
+
+void QRCodeReader::MainThreadDecode() {
+  if (shared_->status != ReadStatus::Running || !result_) return;
+  std::lock_guard lock(shared_->mutex);
+  if (!shared_->parserPixelAvailable || camera_->Width() == 0) return;
+  Log::Info("Scan..." + std::to_string(camera_->Width()) + " / " + std::to_string(camera_->Height()));
+  try {
+    shared_->qrResult = result_->Decode(&shared_->pixels, camera_->Width(), camera_->Height());
+    shared_->parserPixelAvailable = false;
+  } catch (const std::exception& e) {
+    Log::Error(e.what());
+    throw;
+  }
+}
+
+void QRCodeReader::WorkerLoop(std::stop_token stop, std::shared_ptr<Shared> shared, std::shared_ptr<IResult> decoder,
+                              int intervalMs) {
+  Log::Info("Scan QR Code thread..");
+  const auto interval = std::chrono::milliseconds(intervalMs);
+  Pixels work;
+  while (!stop.stop_requested()) {
+    int width = 0, height = 0;
+    {
+      std::unique_lock lock(shared->mutex);
+      if (shared->qrResult) return;
+      if (shared->status == ReadStatus::Running && shared->parserPixelAvailable && shared->width != 0) {
+        // A private copy, so the main loop can hand over the next frame while this one decodes.
+        work = shared->pixels;
+        width = shared->width;
+        height = shared->height;
+      }
+    }
+    if (width != 0) {
+      std::optional<QRResult> found;
+      try {
+        found = decoder->Decode(&work, width, height);
+      } catch (const std::exception& e) {
+        Log::Error(TypeName(e) + " " + e.what());
+        continue;  // the frame flag stays up: try again at once
+      }
+      std::unique_lock lock(shared->mutex);
+      if (stop.stop_requested()) return;  // a stopped scan stores nothing
+      shared->qrResult = std::move(found);
+      shared->parserPixelAvailable = false;
+      shared->wake.wait_for(lock, stop, interval, [] { return false; });
+    } else {
+      std::unique_lock lock(shared->mutex);
+      shared->wake.wait_for(lock, stop, interval, [] { return false; });
+    }
+  }
+}
+
+void QRCodeReader::Destroy() {
+  statusChanged_.Clear();
+  onReady_.Clear();
+  StopScan(true);
+  callback_ = nullptr;
+  result_.reset();
+  {
+    std::lock_guard lock(shared_->mutex);
+    shared_->pixels.clear();
+    shared_->parserPixelAvailable = false;
+    shared_->qrResult.reset();
+  }
+  front_.clear();
+  if (camera_) camera_->Destroy();
+  camera_.reset();
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The default decoder: zxing-cpp, every symbology it knows, configured once from the options.
+#include "platform/barcode/barcode_decoder.h"
+#include "scanning/reader/device_camera_options.h"
+#include "scanning/reader/qr_result.h"
+
+class QRParser : public IResult {
+ public:
+  QRParser();
+  explicit QRParser(const DeviceCameraOptions& options);
+
+  std::optional<QRResult> Decode(const Pixels* colors, int width, int height) override;
+  const BarcodeDecoder& Decoder() const { return decoder_; }
+
+  // How options become decoder settings. Every decode also gets a GlobalHistogram pass for QR codes
+  // when the first pass finds nothing: codes on grey paper in dim light need it.
+  static BarcodeDecodeOptions DecoderOptions(const DeviceCameraOptions& options);
+
+ private:
+  BarcodeDecoder decoder_;
+};
