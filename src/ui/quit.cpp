@@ -1,0 +1,6 @@
+#include "ui/quit.h"
+
+#include "engine/service.h"
+#include "platform/device/device.h"
+
+void Quit::QuitApp() { Service<IDevice>::Get().Quit(); }
