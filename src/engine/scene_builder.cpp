@@ -1,5 +1,6 @@
 #include "engine/scene_builder.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -45,6 +46,41 @@ bool SafeName(const std::string& name) {
   return true;
 }
 
+// Applies an including object's keys to a prefab: components merge by type and children by name
+// (recursively), so an instance can change one label's text or bind one button; other keys replace.
+void MergeOverrides(nlohmann::json& base, const nlohmann::json& over) {
+  for (auto& [key, value] : over.items()) {
+    if (key == "prefab") continue;
+    if (key == "components" && base.contains("components") && base["components"].is_array() && value.is_array()) {
+      for (auto& oc : value) {
+        auto& list = base["components"];
+        auto same = std::find_if(list.begin(), list.end(), [&](const nlohmann::json& bc) {
+          return bc.is_object() && oc.is_object() && bc.value("type", "") == oc.value("type", "?");
+        });
+        if (same == list.end()) {
+          list.push_back(oc);
+        } else {
+          for (auto& [k, v] : oc.items()) (*same)[k] = v;
+        }
+      }
+    } else if (key == "children" && base.contains("children") && base["children"].is_array() && value.is_array()) {
+      for (auto& child : value) {
+        auto& list = base["children"];
+        auto same = std::find_if(list.begin(), list.end(), [&](const nlohmann::json& bc) {
+          return bc.is_object() && child.is_object() && !child.contains("prefab") && bc.value("name", "") == child.value("name", "?");
+        });
+        if (same == list.end()) {
+          list.push_back(child);
+        } else {
+          MergeOverrides(*same, child);
+        }
+      }
+    } else {
+      base[key] = value;
+    }
+  }
+}
+
 // Replaces {"prefab": NAME, ...} by the prefab's object with the overrides applied.
 void ExpandPrefabs(nlohmann::json& object, int depth, const std::string& path, std::string* error) {
   if (!error->empty()) return;
@@ -69,8 +105,7 @@ void ExpandPrefabs(nlohmann::json& object, int depth, const std::string& path, s
       return;
     }
     nlohmann::json merged = *prefab;
-    for (auto& [key, value] : object.items())
-      if (key != "prefab") merged[key] = value;
+    MergeOverrides(merged, object);
     object = std::move(merged);
     ExpandPrefabs(object, depth + 1, path, error);
     return;

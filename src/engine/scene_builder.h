@@ -7,8 +7,9 @@
 //                "rotation": [x, y, z], "scale": [x, y, z],
 //                "components": [{"type": "Label", "text": "Hola", "OnClick": [binding, ...]}],
 //                "children": [object, ...]}
-// or a prefab:  {"prefab": "scanner_screen", ...overrides of name/tag/active/transform}
-//               (assets/prefabs/scanner_screen.json holds one object).
+// or a prefab:  {"prefab": "scanner_screen", ...overrides} (assets/prefabs/scanner_screen.json
+//               holds one object). Overrides merge: components by type, children by name,
+//               recursively; other keys replace.
 // A binding:    {"target": "@Canvas/Timer", "call": "StartCount"}          operation by name
 //               {"target": "@Canvas/Timer", "call": "CounterManager.SetDefaultTimer", "arg": 6}
 //               {"target": "@Video", "call": "SetVideoDownloadAndPlay",

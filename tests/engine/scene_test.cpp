@@ -107,10 +107,17 @@ TEST_F(SceneTest, BrokenScenesFailWithOneLineNamingFileObjectAndKeyAndTheOpenSce
 TEST_F(SceneTest, PrefabsExpandWithOverrides) {
   Write("prefabs/panel.json", R"({"name": "Panel", "components": [{"type": "Probe", "number": 7}],
                                   "children": [{"name": "Label", "components": [{"type": "Probe"}]}]})");
-  Write("scenes/p.json", R"({"objects": [{"name": "Root", "children": [{"prefab": "panel", "name": "Mine"}]}]})");
+  Write("scenes/p.json", R"({"objects": [{"name": "Root", "children": [{"prefab": "panel", "name": "Mine",
+      "components": [{"type": "Probe", "label": "mine"}],
+      "children": [{"name": "Label", "components": [{"type": "Probe", "number": 2}]}, {"name": "Extra"}]}]}]})");
   ASSERT_TRUE(rt.engine.LoadSceneNow("p"));
   ASSERT_NE(rt.engine.Find("Root/Mine/Label"), nullptr);
-  EXPECT_EQ(rt.engine.Find("Root/Mine")->GetComponent<Probe>()->number, 7);
+  ASSERT_NE(rt.engine.Find("Root/Mine/Extra"), nullptr);
+  auto* mine = rt.engine.Find("Root/Mine")->GetComponent<Probe>();
+  EXPECT_EQ(mine->number, 7) << "fields the instance does not name come from the prefab";
+  EXPECT_EQ(mine->label, "mine");
+  EXPECT_EQ(rt.engine.Find("Root/Mine/Label")->GetComponent<Probe>()->number, 2);
+  EXPECT_EQ(rt.engine.Find("Root/Mine")->GetComponents<Probe>().size(), 1u);
 }
 
 TEST_F(SceneTest, BackgroundLoadSwapsInOnALaterFrame) {
