@@ -1,5 +1,7 @@
 #include "platform/files/files.h"
 
+#include "engine/assets.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 std::mutex gMutex;
 std::string gDataFolder;
-std::string gAssetsFolder = "assets";
+std::string gAssetsFolder;  // empty: the engine's assets root
 std::atomic<unsigned> gTempCounter{0};
 
 std::string ErrnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
@@ -47,8 +49,11 @@ std::string Files::DefaultDataFolder() {
 }
 
 std::string Files::AssetsFolder() {
-  std::lock_guard lock(gMutex);
-  return gAssetsFolder;
+  {
+    std::lock_guard lock(gMutex);
+    if (!gAssetsFolder.empty()) return gAssetsFolder;
+  }
+  return fs::absolute(Assets::Root()).lexically_normal().string();
 }
 
 void Files::SetAssetsFolder(std::string path) {

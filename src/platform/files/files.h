@@ -11,7 +11,7 @@ class Files {
   static void SetDataFolder(std::string path);
   // $XDG_DATA_HOME/quimbaro, else ~/.local/share/quimbaro, else ./quimbaro-data.
   static std::string DefaultDataFolder();
-  // The read-only packaged assets folder.
+  // The read-only packaged assets folder (the engine's assets root unless set).
   static std::string AssetsFolder();
   static void SetAssetsFolder(std::string path);
 

@@ -1,0 +1,37 @@
+#include "services/mobile_services_manager.h"
+
+#include "engine/object.h"
+#include "engine/service.h"
+#include "platform/sharing/mobile_services.h"
+#include "toolkit/label.h"
+
+void MobileServicesManager::OnCreated() {
+  auto* kit = Service<IMobileServices>::Find();
+  if (kit && !kit->IsInitialized()) kit->Initialize();
+  if (toast) toast->object().SetActive(false);
+}
+
+void MobileServicesManager::OnFirstRun() {
+  object().KeepAcrossScenes();
+  if (auto* kit = Service<IMobileServices>::Find()) kit->InstallationTime();
+}
+
+void MobileServicesManager::SharingVideo() {
+  auto* kit = Service<IMobileServices>::Find();
+  if (!kit) return;
+  if (kit->ShareUrl(ProductPageAddress(), "") && toast) {
+    if (toastRoutine_) StopRoutine(toastRoutine_);
+    toastRoutine_ = StartRoutine(ShowToast());
+  }
+}
+
+Routine MobileServicesManager::ShowToast() {
+  toast->SetText("Enlace copiado");
+  toast->object().SetActive(true);
+  co_await WaitRealTime{2};
+  toast->object().SetActive(false);
+}
+
+void MobileServicesManager::Describe(TypeBuilder<MobileServicesManager>& t) {
+  t.Field("toast", &MobileServicesManager::toast).Op("SharingVideo", &MobileServicesManager::SharingVideo);
+}

@@ -1,0 +1,141 @@
+#include "video/media_player.h"
+
+#include "engine/log.h"
+#include "platform/files/files.h"
+#include "platform/http/url_mask.h"
+#include "toolkit/image.h"
+#include "video/video_cache.h"
+#include "video/video_services.h"
+
+MediaPlayer::MediaPlayer() = default;
+MediaPlayer::~MediaPlayer() = default;
+
+void MediaPlayer::OnCreated() {
+  player_ = CreateVideoPlayer();
+  player_->SetLooping(m_bLoop);
+  player_->onPrepared = [this] { OnReady.Raise(); };
+  player_->onEndReached = [this] { OnEnd.Raise(); };
+  player_->onError = [this](const std::string& message) {
+    Log::Error(message);
+    OnVideoError.Raise();
+  };
+}
+
+void MediaPlayer::OnFrame() { ShowFrame(); }
+
+void MediaPlayer::ShowFrame() {
+  if (!player_ || !target) return;
+  const VideoFrame& f = player_->Frame();
+  if (f.serial == shownSerial_ || f.pixels.empty()) return;
+  shownSerial_ = f.serial;
+  target->SetPixels(f.width, f.height, f.pixels.data());
+}
+
+void MediaPlayer::Load(const std::string& address) {
+  m_strFileName = address;
+  if (!player_) return;
+  player_->SetLooping(m_bLoop);
+  player_->SetSource(address);
+  if (m_bAutoPlay)
+    player_->Play();
+  else
+    player_->Prepare();
+}
+
+void MediaPlayer::Play() {
+  if (!player_) return;
+  // A file name set without a load (or a load before the player existed) is played from here.
+  if (player_->Source() != m_strFileName) player_->SetSource(m_strFileName);
+  player_->Play();
+}
+
+void MediaPlayer::Pause() {
+  if (player_) player_->Pause();
+}
+
+void MediaPlayer::Stop() {
+  if (player_) player_->Stop();
+}
+
+void MediaPlayer::UnLoad() {
+  if (player_) player_->Stop();
+}
+
+void MediaPlayer::SeekTo(int position) {
+  if (player_) player_->SeekPercent(position);
+}
+
+void MediaPlayer::SetSeekBarValue(float fraction) {
+  if (player_) player_->SeekPercent(double(fraction) * 100.0);
+}
+
+float MediaPlayer::GetSeekBarValue() const { return player_ ? float(player_->PlayedFraction()) : 0.f; }
+
+int MediaPlayer::GetCurrentSeekPercent() const { return player_ ? int(player_->PercentPosition()) : 0; }
+
+VideoState MediaPlayer::GetCurrentState() const { return player_ ? player_->State() : VideoState::NotReady; }
+
+std::string MediaPlayer::StateName() const {
+  switch (GetCurrentState()) {
+    case VideoState::NotReady: return "NOT_READY";
+    case VideoState::Ready: return "READY";
+    case VideoState::Playing: return "PLAYING";
+    case VideoState::Paused: return "PAUSED";
+    case VideoState::Stopped: return "STOPPED";
+    case VideoState::End: return "END";
+    case VideoState::Error: return "ERROR";
+  }
+  return "NOT_READY";
+}
+
+void MediaPlayer::DownloadAndLoad(const std::string& url) { StartRoutine(DownloadAndLoadRoutine(url)); }
+
+Routine MediaPlayer::DownloadAndLoadRoutine(std::string url) {
+  url = TrimUrl(url);
+  CacheName name = CacheNameRuleB(url);
+  if (!name.Ok()) {
+    Log::Warning("No cache name for " + MaskUrlQuery(url) + ": " + name.problem);
+    co_return;
+  }
+  std::string path = CachedVideoPath(name.name);
+  if (Files::Exists(path)) {
+    Load(FileAddress(path));
+    co_return;
+  }
+  auto request = VideoHttp().Get(url);
+  // A named awaiter: g++ 12 mishandles temporaries with captures inside co_await expressions.
+  WaitUntil transferDone{[r = request.get()] { return r->IsDone(); }};
+  co_await transferDone;
+  if (!request->Error().empty()) {
+    Log::Error(request->Error());
+    co_return;
+  }
+  std::string error;
+  if (!StoreVideoFile(VideoCacheFolder(), path, request->Body(), error)) {
+    Log::Error("Cannot store video: " + error);
+    co_return;
+  }
+  request.reset();
+  Load(FileAddress(path));
+  ReleaseUnusedAssets();
+}
+
+void MediaPlayer::Describe(TypeBuilder<MediaPlayer>& t) {
+  t.Field("m_strFileName", &MediaPlayer::m_strFileName)
+      .Field("target", &MediaPlayer::target)
+      .Field("m_bAutoPlay", &MediaPlayer::m_bAutoPlay)
+      .Field("m_bLoop", &MediaPlayer::m_bLoop)
+      .Property("state", &MediaPlayer::StateName)
+      .Property("seekBarValue", &MediaPlayer::GetSeekBarValue)
+      .Hook("OnReady", &MediaPlayer::OnReady)
+      .Hook("OnEnd", &MediaPlayer::OnEnd)
+      .Hook("OnVideoError", &MediaPlayer::OnVideoError)
+      .Op("Load", &MediaPlayer::Load)
+      .Op("Play", &MediaPlayer::Play)
+      .Op("Pause", &MediaPlayer::Pause)
+      .Op("Stop", &MediaPlayer::Stop)
+      .Op("UnLoad", &MediaPlayer::UnLoad)
+      .Op("SeekTo", &MediaPlayer::SeekTo)
+      .Op("SetSeekBarValue", &MediaPlayer::SetSeekBarValue)
+      .Op("DownloadAndLoad", &MediaPlayer::DownloadAndLoad);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The media-player component of the challenge video screen: plays one address into an Image widget,
+// reports its state, seeks, and can download a URL into the cache (by its last path segment) and
+// load the stored copy. With m_bAutoPlay a loaded video starts by itself.
+#include <memory>
+#include <string>
+
+#include "engine/component.h"
+#include "engine/hook.h"
+#include "engine/registry.h"
+#include "platform/video/video_player.h"
+
+class Image;
+
+class MediaPlayer : public Component {
+ public:
+  std::string m_strFileName;  // the address loaded last
+  Image* target = nullptr;    // where the frames go
+  bool m_bAutoPlay = true;
+  bool m_bLoop = false;
+  Hook<> OnReady;
+  Hook<> OnEnd;
+  Hook<> OnVideoError;
+
+  MediaPlayer();
+  ~MediaPlayer() override;
+
+  void Load(const std::string& address);  // m_strFileName := address, then loads it
+  void Play();
+  void Pause();
+  void Stop();
+  void UnLoad();  // stops and closes the file; the address stays
+  // Positions are percent of the duration; values outside 0..100 go to the start or the end.
+  void SeekTo(int position);
+  void SetSeekBarValue(float fraction);  // seek to a played fraction, 0 to 1
+  float GetSeekBarValue() const;         // played fraction, 0 to 1
+  int GetCurrentSeekPercent() const;
+  VideoState GetCurrentState() const;
+  std::string StateName() const;
+  // Rule B of the cache: loads the stored copy of url, downloading and storing it first when missing.
+  void DownloadAndLoad(const std::string& url);
+
+  IVideoPlayer* Player() const { return player_.get(); }
+
+  static void Describe(TypeBuilder<MediaPlayer>& t);
+
+ protected:
+  void OnCreated() override;
+  void OnFrame() override;
+
+ private:
+  Routine DownloadAndLoadRoutine(std::string url);
+  void ShowFrame();
+  std::unique_ptr<IVideoPlayer> player_;
+  std::uint64_t shownSerial_ = 0;
+};

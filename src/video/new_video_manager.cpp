@@ -1,0 +1,257 @@
+#include "video/new_video_manager.h"
+
+#include "engine/log.h"
+#include "platform/files/files.h"
+#include "platform/http/url_mask.h"
+#include "toolkit/image.h"
+#include "video/video_cache.h"
+#include "video/video_services.h"
+
+NewVideoManager::NewVideoManager() = default;
+NewVideoManager::~NewVideoManager() = default;
+
+void NewVideoManager::OnCreated() { videoplayer = CreateVideoPlayer(); }
+
+void NewVideoManager::OnFirstRun() {
+  SetTarget();
+  IVideoPlayer* p = videoplayer.get();
+  p->onError = [this, p](const std::string& e) { OnErrorEvent(p, e); };
+  p->onEndReached = [this, p] { OnEndReached(p); };
+  p->onFrameReady = [this, p](std::int64_t frameIndex) { OnFrameReady(p, frameIndex); };
+  if (m_bAutoPlay && !videoplayer->Source().empty()) videoplayer->Play();
+}
+
+// The handlers are attached once, at the first run; a component switched off and on again no longer
+// hears the player's end, error and frame notifications.
+void NewVideoManager::OnDisabled() {
+  if (!videoplayer) return;
+  videoplayer->onError = nullptr;
+  videoplayer->onEndReached = nullptr;
+  videoplayer->onFrameReady = nullptr;
+}
+
+void NewVideoManager::OnFrame() { ShowTexture(); }
+
+void NewVideoManager::ShowTexture() {
+  if (!textureBound_ || !textureTarget || !videoplayer) return;
+  const VideoFrame& f = videoplayer->Frame();
+  if (f.serial == shownSerial_ || f.pixels.empty()) return;
+  shownSerial_ = f.serial;
+  textureTarget->SetPixels(f.width, f.height, f.pixels.data());
+}
+
+void NewVideoManager::SetTarget() {
+  if (!videoplayer) return;
+  // Play-on-start is m_bAutoPlay, applied at the first run; frames only go to textureTarget.
+  videoplayer->SetLooping(m_bLoop);
+  textureBound_ = true;
+  ShowTexture();
+}
+
+void NewVideoManager::Load(const std::string& url) {
+  m_strFileName = url;
+  if (videoplayer) {
+    videoplayer->SetLooping(m_bLoop);
+    videoplayer->SetSource(url);
+    videoplayer->Play();
+  }
+  Log::Info("Is done and playing " + MaskUrlQuery(url));
+}
+
+void NewVideoManager::SetLoad(const std::string& url) {
+  if (OnVideoFirstFrameReady.HasListeners()) OnVideoFirstFrameReady.Invoke();
+  m_strFileName = url;
+  if (videoplayer) {
+    videoplayer->SetLooping(m_bLoop);
+    videoplayer->SetSource(url);
+  }
+}
+
+void NewVideoManager::Play() {
+  if (!videoplayer) return;
+  if (videoplayer->Source().empty() && !m_strFileName.empty()) videoplayer->SetSource(m_strFileName);
+  videoplayer->Play();
+}
+
+void NewVideoManager::Pause() {
+  if (videoplayer) videoplayer->Pause();
+}
+
+void NewVideoManager::Stop() {
+  if (videoplayer) videoplayer->Stop();
+}
+
+void NewVideoManager::UnLoad() { Stop(); }
+
+void NewVideoManager::OnFrameReady(IVideoPlayer* source, std::int64_t frameIndex) {
+  if (frameIndex == 1) OnFirstFrameReady(source, frameIndex);
+}
+
+void NewVideoManager::OnFirstFrameReady(IVideoPlayer*, std::int64_t frameIndex) {
+  shownSerial_ = 0;
+  textureBound_ = true;
+  ShowTexture();
+  if (typevideocall == "instruction") m_eventOnVideoFirstFrameReady.Raise();
+  Log::Info("FrameReady First Ready: " + std::to_string(frameIndex));
+}
+
+void NewVideoManager::OnErrorEvent(IVideoPlayer*, const std::string& e) {
+  m_eventOnVideoError.Raise();
+  Log::Error(e);
+}
+
+void NewVideoManager::OnEndReached(IVideoPlayer*) {
+  m_eventOnEnd.Raise();
+  Log::Info("Se acavbo");
+}
+
+void NewVideoManager::DownloadStream(const std::string& strURL) {
+  typevideocall = "instruction";
+  DownloadStreamingVideoAndLoad2(strURL);
+}
+
+void NewVideoManager::DownloadStreamGame(const std::string& strURL) {
+  typevideocall = "game";
+  DownloadStreamingVideoAndLoad2(strURL);
+}
+
+void NewVideoManager::DownloadStreamingVideoAndLoad2(const std::string& strURL) {
+  StartRoutine(CachedFetch(strURL, true));
+}
+
+void NewVideoManager::DownloadOnlyStreamingVideo(const std::string& strURL) {
+  StartRoutine(CachedFetch(strURL, false));
+}
+
+void NewVideoManager::DownloadStreamingVideoAndLoad(const std::string& strURL) {
+  StartRoutine(AlwaysDownload(strURL));
+}
+
+void NewVideoManager::CopyStreamingAssetVideoAndLoad(const std::string& strURL) {
+  StartRoutine(CopyPackaged(strURL));
+}
+
+// Rule A: a stored copy is played without any network access; otherwise the video is downloaded,
+// stored and played, and when it cannot be downloaded or stored the URL is streamed directly.
+Routine NewVideoManager::CachedFetch(std::string strURL, bool play) {
+  strURL = TrimUrl(strURL);
+  if (strURL.empty()) co_return;
+  auto hand = [this, play](const std::string& address) {
+    if (play)
+      Load(address);
+    else
+      SetLoad(address);
+  };
+  CacheName name = CacheNameRuleA(strURL);
+  Log::Info("Download and streaming " + MaskUrlQuery(strURL));
+  if (!name.Ok()) {
+    Log::Warning("No cache name for this address (" + name.problem + "), streaming it directly");
+    hand(strURL);
+    co_return;
+  }
+  std::string path = CachedVideoPath(name.name);
+  if (Files::Exists(path)) {
+    Log::Info("load path we");
+    hand(FileAddress(path));
+    co_return;
+  }
+  auto request = VideoHttp().Get(strURL);
+  // A named awaiter: g++ 12 mishandles temporaries with captures inside co_await expressions.
+  WaitUntil transferDone{[r = request.get()] { return r->IsDone(); }};
+  co_await transferDone;
+  std::string address = strURL;
+  if (request->Error().empty()) {
+    std::string error;
+    if (StoreVideoFile(VideoCacheFolder(), path, request->Body(), error))
+      address = FileAddress(path);
+    else
+      Log::Error("Cannot store video, streaming it directly: " + error);
+  } else {
+    Log::Error(request->Error());
+  }
+  hand(address);
+  request.reset();
+  ReleaseUnusedAssets();
+}
+
+// Rule B, without the reuse check: always downloads, then plays the stored copy.
+Routine NewVideoManager::AlwaysDownload(std::string strURL) {
+  strURL = TrimUrl(strURL);
+  Log::Info("DownloadStreamingVideo : " + MaskUrlQuery(strURL));
+  CacheName name = CacheNameRuleB(strURL);
+  if (!name.Ok()) {
+    Log::Warning("No cache name for this address: " + name.problem);
+    co_return;
+  }
+  std::string path = CachedVideoPath(name.name);
+  auto request = VideoHttp().Get(strURL);
+  // A named awaiter: g++ 12 mishandles temporaries with captures inside co_await expressions.
+  WaitUntil transferDone{[r = request.get()] { return r->IsDone(); }};
+  co_await transferDone;
+  if (request->Error().empty()) {
+    std::string error;
+    if (StoreVideoFile(VideoCacheFolder(), path, request->Body(), error))
+      Load(FileAddress(path));
+    else
+      Log::Error("Cannot store video: " + error);
+  } else {
+    Log::Error(request->Error());
+  }
+  request.reset();
+  ReleaseUnusedAssets();
+}
+
+// Rule C: a packaged video copied once into the writable data folder.
+Routine NewVideoManager::CopyPackaged(std::string strURL) {
+  strURL = TrimUrl(strURL);
+  CacheName name = CacheNameRuleC(strURL);
+  if (!name.Ok()) {
+    Log::Warning("No copy name for " + strURL + ": " + name.problem);
+    co_return;
+  }
+  std::string path = PackagedCopyPath(name.name);
+  if (Files::Exists(path)) {
+    Load(FileAddress(path));
+    co_return;
+  }
+  Log::Info("CopyStreamingAssetVideoAndLoad : " + name.name);
+  auto request = VideoHttp().Get("file://" + Files::AssetsFolder() + "/" + name.name);
+  // A named awaiter: g++ 12 mishandles temporaries with captures inside co_await expressions.
+  WaitUntil transferDone{[r = request.get()] { return r->IsDone(); }};
+  co_await transferDone;
+  if (request->Error().empty()) {
+    Log::Info(path);
+    std::string error;
+    if (StoreVideoFile(Files::DataFolder(), path, request->Body(), error))
+      Load(FileAddress(path));
+    else
+      Log::Error("Cannot store video: " + error);
+  } else {
+    Log::Error(request->Error());
+  }
+}
+
+void NewVideoManager::Describe(TypeBuilder<NewVideoManager>& t) {
+  t.Field("m_strFileName", &NewVideoManager::m_strFileName)
+      .Field("textureTarget", &NewVideoManager::textureTarget)
+      .Field("m_bLoop", &NewVideoManager::m_bLoop)
+      .Field("m_bAutoPlay", &NewVideoManager::m_bAutoPlay)
+      .Field("typevideocall", &NewVideoManager::typevideocall)
+      .Hook("m_eventOnEnd", &NewVideoManager::m_eventOnEnd)
+      .Hook("m_eventOnVideoError", &NewVideoManager::m_eventOnVideoError)
+      .Hook("m_eventOnVideoFirstFrameReady", &NewVideoManager::m_eventOnVideoFirstFrameReady)
+      .Op("Load", &NewVideoManager::Load)
+      .Op("SetLoad", &NewVideoManager::SetLoad)
+      .Op("Play", [](NewVideoManager& m, const Value& v) { v.Empty() ? m.Play() : m.Play(v.As<std::string>()); }, true)
+      .Op("Pause", &NewVideoManager::Pause)
+      .Op("Stop", &NewVideoManager::Stop)
+      .Op("UnLoad", &NewVideoManager::UnLoad)
+      .Op("PlayGame", &NewVideoManager::PlayGame)
+      .Op("SetTarget", &NewVideoManager::SetTarget)
+      .Op("DownloadStream", &NewVideoManager::DownloadStream)
+      .Op("DownloadStreamGame", &NewVideoManager::DownloadStreamGame)
+      .Op("DownloadStreamingVideoAndLoad2", &NewVideoManager::DownloadStreamingVideoAndLoad2)
+      .Op("DownloadOnlyStreamingVideo", &NewVideoManager::DownloadOnlyStreamingVideo)
+      .Op("DownloadStreamingVideoAndLoad", &NewVideoManager::DownloadStreamingVideoAndLoad)
+      .Op("CopyStreamingAssetVideoAndLoad", &NewVideoManager::CopyStreamingAssetVideoAndLoad);
+}

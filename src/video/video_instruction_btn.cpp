@@ -1,0 +1,25 @@
+#include "video/video_instruction_btn.h"
+
+#include "catalogue/qr_code_data.h"
+#include "video/video_player_manager.h"
+
+void VideoInstructionBtn::PlayInstruction() {
+  auto* screen = VideoPlayerManager::Instance();
+  if (!screen) return;
+  QRCodeData record;
+  record.id = nameInstruction;
+  record.name = nameInstruction;
+  record.url = urlInstruction;
+  record.typecode = "instruction";
+  record.timer = 0;
+  screen->SetCodeandPlay(record);
+  screen->typevideocall = type;
+  screen->SetVideoMenuPlayer();
+}
+
+void VideoInstructionBtn::Describe(TypeBuilder<VideoInstructionBtn>& t) {
+  t.Field("nameInstruction", &VideoInstructionBtn::nameInstruction)
+      .Field("urlInstruction", &VideoInstructionBtn::urlInstruction)
+      .Field("type", &VideoInstructionBtn::type)
+      .Op("PlayInstruction", &VideoInstructionBtn::PlayInstruction);
+}

@@ -1,0 +1,218 @@
+#include "video/video_player_manager.h"
+
+#include "engine/log.h"
+#include "engine/object.h"
+#include "services/mobile_services_manager.h"
+#include "toolkit/grid.h"
+#include "toolkit/label.h"
+#include "toolkit/sprite.h"
+#include "ui/simple_event.h"
+#include "video/media_player.h"
+#include "video/qr_code_data_field.h"
+
+void VideoPlayerManager::SetVideoURL(const QRCodeData& code) {
+  codeQR = code;
+  if (namechallenge) namechallenge->SetText(code.name);
+  Log::Info("Setting Code");
+}
+
+void VideoPlayerManager::SetCodeandPlay(const QRCodeData& code) {
+  codeQR = code;
+  SetVideoURL(code);
+  if (ctrl_videoplayer) {
+    ctrl_videoplayer->Load(code.url);
+    ctrl_videoplayer->Play();
+  }
+  RestartBar();
+}
+
+void VideoPlayerManager::PlayVideoFinal() {
+  if (ctrl_videoplayer) {
+    ctrl_videoplayer->Load(codeQR.url);
+    ctrl_videoplayer->Play();
+  }
+  RestartBar();
+}
+
+void VideoPlayerManager::SetVideoDownloadAndPlay(const QRCodeData& code) {
+  codeQR = code;
+  if (ctrl_videoplayer) ctrl_videoplayer->DownloadAndLoad(code.url);
+}
+
+void VideoPlayerManager::SetVideoInstructionURL(const QRCodeData& code) {
+  if (ctrl_videoplayer) {
+    ctrl_videoplayer->m_strFileName = code.url;
+    ctrl_videoplayer->Load(code.url);
+  }
+  if (namechallenge) namechallenge->SetText(code.name);
+}
+
+void VideoPlayerManager::SetVideoURL2() {
+  if (ctrl_videoplayer) ctrl_videoplayer->Load(fixedVideoUrl);
+}
+
+void VideoPlayerManager::PlayVideo() {
+  if (ctrl_videoplayer) ctrl_videoplayer->Play();
+  RestartBar();
+}
+
+void VideoPlayerManager::PauseVideo() {
+  if (ctrl_videoplayer) ctrl_videoplayer->Pause();
+  StopBar();
+  OnEventPause.Raise();
+}
+
+void VideoPlayerManager::ResumeVideo() {
+  if (ctrl_videoplayer) ctrl_videoplayer->Play();
+  OnEventPlay.Raise();
+  RestartBar();
+}
+
+void VideoPlayerManager::ToogleVideoState() {
+  Log::Info("IsWorking");
+  if (ctrl_videoplayer && ctrl_videoplayer->GetCurrentState() == VideoState::Playing)
+    PauseVideo();
+  else
+    ResumeVideo();
+}
+
+void VideoPlayerManager::StopVideo() {
+  if (ctrl_videoplayer) {
+    ctrl_videoplayer->Stop();
+    ctrl_videoplayer->UnLoad();
+  }
+  StopBar();
+}
+
+void VideoPlayerManager::Fwd10() {
+  if (!ctrl_videoplayer) return;
+  Log::Info(std::to_string(ctrl_videoplayer->GetCurrentSeekPercent() + 10));
+  ctrl_videoplayer->SeekTo(ctrl_videoplayer->GetCurrentSeekPercent() + 10);
+}
+
+void VideoPlayerManager::Rwd10() {
+  if (!ctrl_videoplayer) return;
+  Log::Info(std::to_string(ctrl_videoplayer->GetCurrentSeekPercent() - 10));
+  ctrl_videoplayer->SeekTo(ctrl_videoplayer->GetCurrentSeekPercent() - 10);
+}
+
+void VideoPlayerManager::Ended() { Log::Info("VideoEnded"); }
+
+void VideoPlayerManager::SharePage() {
+  if (auto* services = MobileServicesManager::Instance()) services->SharingVideo();
+}
+
+void VideoPlayerManager::SetVideoType(const std::string& val) {
+  typevideocall = val;
+  SetVideoMenuPlayer();
+}
+
+void VideoPlayerManager::SetVideoMenuPlayer() {
+  if (typevideocall == "timers") {
+    SetAllTimer(true);
+  } else if (typevideocall == "notimer") {
+    SetAllTimer(false);
+  } else if (typevideocall == "dame3") {
+    PlaceButton(btn_dice, false);
+    PlaceButton(btn_6seg, true);
+    PlaceButton(btn_30Seg, false);
+    Relayout();
+  } else if (typevideocall == "empujon") {
+    PlaceButton(btn_dice, false);
+    PlaceButton(btn_6seg, false);
+    PlaceButton(btn_30Seg, true);
+    Relayout();
+  }
+}
+
+void VideoPlayerManager::SetAllTimer(bool val) {
+  PlaceButton(btn_qr, true);
+  PlaceButton(btn_dice, true);
+  PlaceButton(btn_6seg, val);
+  PlaceButton(btn_30Seg, val);
+  Relayout();
+}
+
+void VideoPlayerManager::SetAutomaticTimerAndPlay(int timer) {
+  if (timer != 6) return;
+  for (Object* button : {btn_6seg, btn_30Seg})
+    if (button)
+      if (auto* e = button->GetComponent<SimpleEvent>()) e->ExecuteEvent();
+}
+
+// A button in the row is a child of the grid; one out of the row waits, hidden, under the grid's parent.
+void VideoPlayerManager::PlaceButton(Object* button, bool inRow) {
+  if (!button) return;
+  if (gridButtons) {
+    Object& grid = gridButtons->object();
+    Object* home = inRow ? &grid : grid.parent();
+    if (home && button->parent() != home && button->parent()) {
+      auto owned = button->parent()->DetachChild(button);
+      if (owned) home->AdoptChild(std::move(owned));
+    }
+  }
+  button->SetActive(inRow);
+}
+
+void VideoPlayerManager::Relayout() {
+  if (gridButtons) gridButtons->Reposition();
+}
+
+void VideoPlayerManager::RestartBar() {
+  StopBar();
+  playvidebar = StartRoutine(BarVideo());
+}
+
+void VideoPlayerManager::StopBar() {
+  if (playvidebar) StopRoutine(playvidebar);
+}
+
+Routine VideoPlayerManager::BarVideo() {
+  for (;;) {
+    if (!ctrl_videoplayer) co_return;
+    VideoState state = ctrl_videoplayer->GetCurrentState();
+    if (state != VideoState::NotReady && state != VideoState::Playing) co_return;
+    if (bar) bar->fillAmount = ctrl_videoplayer->GetSeekBarValue();
+    co_await NextFrame{};
+    Log::Info("Seeking");
+  }
+}
+
+void VideoPlayerManager::Describe(TypeBuilder<VideoPlayerManager>& t) {
+  t.Field("ctrl_videoplayer", &VideoPlayerManager::ctrl_videoplayer)
+      .Field("namechallenge", &VideoPlayerManager::namechallenge)
+      .Field("typechallenge", &VideoPlayerManager::typechallenge)
+      .Field("descchallenge", &VideoPlayerManager::descchallenge)
+      .Field("bar", &VideoPlayerManager::bar)
+      .Field("typevideocall", &VideoPlayerManager::typevideocall)
+      .Field("codeQR", &VideoPlayerManager::codeQR)
+      .Field("btn_qr", &VideoPlayerManager::btn_qr)
+      .Field("btn_dice", &VideoPlayerManager::btn_dice)
+      .Field("btn_6seg", &VideoPlayerManager::btn_6seg)
+      .Field("btn_30Seg", &VideoPlayerManager::btn_30Seg)
+      .Field("gridButtons", &VideoPlayerManager::gridButtons)
+      .Field("fixedVideoUrl", &VideoPlayerManager::fixedVideoUrl)
+      .Hook("OnEventPlay", &VideoPlayerManager::OnEventPlay)
+      .Hook("OnEventPause", &VideoPlayerManager::OnEventPause)
+      .Op("SetVideoURL", &VideoPlayerManager::SetVideoURL)
+      .Op("SetCodeandPlay", &VideoPlayerManager::SetCodeandPlay)
+      .Op("PlayVideoFinal", &VideoPlayerManager::PlayVideoFinal)
+      .Op("SetVideoDownloadAndPlay", &VideoPlayerManager::SetVideoDownloadAndPlay)
+      .Op("SetVideoInstructionURL", &VideoPlayerManager::SetVideoInstructionURL)
+      .Op("SetVideoURL2", &VideoPlayerManager::SetVideoURL2)
+      .Op("PlayVideo", &VideoPlayerManager::PlayVideo)
+      .Op("PauseVideo", &VideoPlayerManager::PauseVideo)
+      .Op("ResumeVideo", &VideoPlayerManager::ResumeVideo)
+      .Op("ToogleVideoState", &VideoPlayerManager::ToogleVideoState)
+      .Op("StopVideo", &VideoPlayerManager::StopVideo)
+      .Op("Fwd10", &VideoPlayerManager::Fwd10)
+      .Op("Rwd10", &VideoPlayerManager::Rwd10)
+      .Op("Ended", &VideoPlayerManager::Ended)
+      .Op("VideoLoaded", &VideoPlayerManager::VideoLoaded)
+      .Op("VideoError", &VideoPlayerManager::VideoError)
+      .Op("SharePage", &VideoPlayerManager::SharePage)
+      .Op("SetVideoType", &VideoPlayerManager::SetVideoType)
+      .Op("SetVideoMenuPlayer", &VideoPlayerManager::SetVideoMenuPlayer)
+      .Op("SetAllTimer", &VideoPlayerManager::SetAllTimer)
+      .Op("SetAutomaticTimerAndPlay", &VideoPlayerManager::SetAutomaticTimerAndPlay);
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The challenge video screen: shows the current challenge's name, plays its video through the media
+// player, keeps the progress bar filled while it plays, and lays out the QR, die and timer buttons
+// for the kind of game (typevideocall).
+#include <string>
+
+#include "catalogue/qr_code_data.h"
+#include "engine/hook.h"
+#include "engine/registry.h"
+#include "engine/singleton.h"
+
+class MediaPlayer;
+class Label;
+class Sprite;
+class Grid;
+
+class VideoPlayerManager : public Singleton<VideoPlayerManager> {
+ public:
+  MediaPlayer* ctrl_videoplayer = nullptr;
+  Label* namechallenge = nullptr;
+  Label* typechallenge = nullptr;
+  Label* descchallenge = nullptr;
+  Sprite* bar = nullptr;
+  Hook<> OnEventPlay;
+  Hook<> OnEventPause;
+  std::string typevideocall;  // "timers", "notimer", "dame3", "empujon", or anything else
+  QRCodeData codeQR;
+  Object* btn_qr = nullptr;
+  Object* btn_dice = nullptr;
+  Object* btn_6seg = nullptr;
+  Object* btn_30Seg = nullptr;
+  Grid* gridButtons = nullptr;
+  RoutineHandle playvidebar = 0;
+  std::string fixedVideoUrl;  // the address SetVideoURL2 plays
+
+  void SetVideoURL(const QRCodeData& code);
+  void SetCodeandPlay(const QRCodeData& code);
+  void PlayVideoFinal();
+  void SetVideoDownloadAndPlay(const QRCodeData& code);
+  void SetVideoInstructionURL(const QRCodeData& code);
+  void SetVideoURL2();
+
+  void PlayVideo();
+  void PauseVideo();
+  void ResumeVideo();
+  void ToogleVideoState();
+  void StopVideo();
+  void Fwd10();
+  void Rwd10();
+  void Ended();
+  void VideoLoaded() {}
+  void VideoError() {}
+  float GetLoadingPercent(float percent) { return percent; }
+  void SharePage();
+
+  void SetVideoType(const std::string& val);
+  void SetVideoMenuPlayer();
+  void SetAllTimer(bool val);
+  void SetAutomaticTimerAndPlay(int timer);
+
+  static void Describe(TypeBuilder<VideoPlayerManager>& t);
+
+ private:
+  Routine BarVideo();
+  void RestartBar();
+  void StopBar();
+  void PlaceButton(Object* button, bool inRow);
+  void Relayout();
+};
