@@ -1,0 +1,85 @@
+#pragma once
+// The challenge countdown of the timer panel: takes the challenge's time limit, lets the players
+// edit it, counts down once a second on a big label with sound cues, raises a hook at each step and
+// lays out the panel's buttons by the kind of game.
+#include <string>
+#include <vector>
+
+#include "engine/callback.h"
+#include "engine/component.h"
+#include "engine/hook.h"
+#include "engine/math.h"
+#include "engine/registry.h"
+#include "engine/routine.h"
+
+class Grid;
+class Label;
+class QRCodeData;
+class TextInput;
+
+class CounterManager : public Component {
+ public:
+  int maininitialCounter = 0;
+  int initialCounter = 0;
+  int counter = 0;
+  bool iscounting = false;
+  RoutineHandle counterRoutine = 0;
+  Hook<> OnCount;
+  Hook<> OnSpecialCount;
+  Hook<> OnEndCount;
+  Hook<> OnPausedCount;
+  Hook<> OnPlayCount;
+  std::vector<Color> colors;
+  Label* text_counter = nullptr;
+  TextInput* input_counter = nullptr;
+  Grid* gridButons = nullptr;
+  Grid* gridButons2 = nullptr;
+  Object* btn_dice = nullptr;
+  Object* btn_Videoempujon = nullptr;
+  Object* btn_VideoDame3 = nullptr;
+  Object* btn_6Seg = nullptr;
+  Object* btn_30Seg = nullptr;
+  int counterempujon = 0;
+
+  void StartCount();
+  void PauseCount();
+  void ToogleCounter();
+  Routine StartCountdown(int countdownValue);
+  void EndCount() {}
+  void LoadNextChallenge() {}
+  void UpdateInitalCount();
+  void UpdateMainInitial();
+  void SetCode(const QRCodeData& code);
+  void SetDefaultTimer(int var);
+  void IncreaseCounter();
+  void SetCounter();
+  void SetVideoMenuPlayer();
+  void TweenColor(Object* go);
+
+  void PlayStartAudio();
+  void PlayEndAudio();
+  void PlayCounterSound();
+  void PlayScreams(int value);
+  void PlayAmbientalSound();
+  void stopMusic();
+  void playfullMusic();
+
+  static void Describe(TypeBuilder<CounterManager>& t);
+
+ protected:
+  void OnCreated() override;
+  void OnFirstRun() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
+
+ private:
+  void ShowCounter();
+  void ShowInInput(int value);
+  void SetInputTouch(bool on);
+  Subscription qrFound_;
+};
+
+// The kind of game of the challenge video screen ("timers", "notimer", "dame3", "empujon"), or
+// empty when there is no video screen.
+std::string CurrentTypeVideoCall();
+void SetCurrentTypeVideoCall(const std::string& value);
