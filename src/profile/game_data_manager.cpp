@@ -1,0 +1,158 @@
+#include "profile/game_data_manager.h"
+
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/registry.h"
+#include "engine/service.h"
+#include "platform/device/device.h"
+#include "platform/savegame/save_game_store.h"
+#include "shop/data_store_item.h"
+
+namespace {
+
+ISaveGameStore* Store() {
+  ISaveGameStore* store = Service<ISaveGameStore>::Find();
+  if (!store) Log::Error("No save-game store: the profile is not kept");
+  return store;
+}
+
+std::string SystemLanguageName() {
+  IDevice* device = Service<IDevice>::Find();
+  return device ? device->SystemLanguage() : "Unknown";
+}
+
+}  // namespace
+
+void GameDataManager::OnCreated() {
+  if (loadOnStart) {
+    Load();
+    LoadSettings();
+  }
+  if (dataPlayer.lang.empty()) dataPlayer.lang = SystemLanguageName();
+  if (!dataGame.lang) dataGame.lang = SystemLanguageName();
+}
+
+void GameDataManager::OnFirstRun() { object().KeepAcrossScenes(); }
+
+void GameDataManager::Save() {
+  if (auto* store = Store()) store->Save(identifier, dataPlayer);
+}
+
+void GameDataManager::Load() {
+  defaultDataplayer.id = defaultDataplayer.GenerateRandomID();
+  defaultDataplayer.nickname = "Guess" + defaultDataplayer.id;
+  std::optional<DataPlayer> stored;
+  if (auto* store = Store()) stored = store->Load<DataPlayer>(identifier);
+  dataPlayer = stored ? std::move(*stored) : defaultDataplayer;
+}
+
+void GameDataManager::SaveSettings() {
+  if (auto* store = Store()) store->Save(settingsId, dataGame);
+}
+
+void GameDataManager::LoadSettings() {
+  std::optional<DataGame> stored;
+  if (auto* store = Store()) stored = store->Load<DataGame>(settingsId);
+  dataGame = stored ? std::move(*stored) : DataGame{};
+}
+
+void GameDataManager::SaveNotifications() {
+  if (!dataNotifications) return;  // nothing loaded, nothing to keep
+  if (auto* store = Store()) store->Save(kNotificationsId, *dataNotifications);
+}
+
+void GameDataManager::LoadNotifications() {
+  std::optional<DataNotifications> stored;
+  if (auto* store = Store()) stored = store->Load<DataNotifications>(kNotificationsId);
+  dataNotifications = stored ? std::move(*stored) : DataNotifications{};
+}
+
+void GameDataManager::Delete() {
+  if (auto* store = Store()) {
+    store->Delete(identifier);
+    store->Delete(settingsId);
+  }
+}
+
+void GameDataManager::UpdateCredits(int creditsOp) {
+  dataPlayer.credits += creditsOp;
+  OnChangeCredits.Invoke(dataPlayer.credits);
+}
+
+void GameDataManager::UpdatePremiumCredits(int creditsOp) {
+  dataPlayer.premiumcredits += creditsOp;
+  OnChangePremiumCredits.Invoke(dataPlayer.premiumcredits);
+}
+
+void GameDataManager::UpdateCurrentSkin(UiPurchaseSkin& skin, const DataStoreItem& item) {
+  dataPlayer.currentskin = item.id;
+  OnSkinSelect.Invoke(skin);
+  Save();
+}
+
+void GameDataManager::UpdateRank(int rank) {
+  dataPlayer.rank = rank;
+  OnChangeRank.Invoke(GetRankInfo(rank));
+}
+
+void GameDataManager::UpdateExperience(int experience) {
+  int requirement = GetRankInfo(dataPlayer.rank).rankExpReq;
+  int sum = dataPlayer.experience + experience;
+  if (sum < requirement) {
+    dataPlayer.experience = sum;
+  } else {
+    // One rank per call; the surplus carries into the new rank.
+    dataPlayer.experience = sum - requirement;
+    UpdateRank(dataPlayer.rank + 1);
+  }
+  OnChangedExperience.Invoke(dataPlayer.experience);
+}
+
+void GameDataManager::UpdateLang(const std::string& lang) {
+  dataPlayer.lang = lang;
+  dataGame.lang = lang;
+  OnChangedLang.Invoke(lang);
+}
+
+void GameDataManager::UpdateTutorial(bool val) {
+  dataGame.isTutorialCompleted = val;
+  SaveSettings();
+}
+
+RankInfo GameDataManager::GetRankInfo(int rank) {
+  switch (rank) {
+    case 0: return {0, "rank_0", "Shoshin", 100};
+    case 1: return {1, "rank_1", "Gakkosei", 300};
+    case 2: return {2, "rank_2", "Genin", 500};
+    case 3: return {3, "rank_3", "Chunin Lvl 1", 800};
+    case 4: return {4, "rank_3", "Chunin Lvl 2", 1000};
+    case 5: return {5, "rank_4", "Jonin Lvl 1", 1200};
+    case 6: return {6, "rank_4", "Jonin Lvl 2", 1500};
+    case 7: return {7, "rank_5", "Tokubetsu Jonin Lvl 1", 2000};
+    case 8: return {8, "rank_5", "Tokubetsu Jonin Lvl 2", 2500};
+    case 9: return {9, "rank_6", "Master Namek", 3000};
+    default: return {10, "rank_10", "Shoshin", 4000};
+  }
+}
+
+void GameDataManager::Describe(TypeBuilder<GameDataManager>& t) {
+  t.Field("defaultDataplayer", &GameDataManager::defaultDataplayer);
+  t.Field("dataPlayer", &GameDataManager::dataPlayer);
+  t.Field("dataGame", &GameDataManager::dataGame);
+  t.Field("loadOnStart", &GameDataManager::loadOnStart);
+  t.Field("identifier", &GameDataManager::identifier);
+  t.Field("settingsId", &GameDataManager::settingsId);
+  t.Op("Save", &GameDataManager::Save);
+  t.Op("Load", &GameDataManager::Load);
+  t.Op("SaveSettings", &GameDataManager::SaveSettings);
+  t.Op("LoadSettings", &GameDataManager::LoadSettings);
+  t.Op("SaveNotifications", &GameDataManager::SaveNotifications);
+  t.Op("LoadNotifications", &GameDataManager::LoadNotifications);
+  t.Op("Delete", &GameDataManager::Delete);
+  t.Op("UpdateCredits", &GameDataManager::UpdateCredits);
+  t.Op("UpdatePremiumCredits", &GameDataManager::UpdatePremiumCredits);
+  t.Op("UpdateRank", &GameDataManager::UpdateRank);
+  t.Op("UpdateExperience", &GameDataManager::UpdateExperience);
+  t.Op("UpdateLang", &GameDataManager::UpdateLang);
+  t.Op("UpdateTutorial", &GameDataManager::UpdateTutorial);
+}

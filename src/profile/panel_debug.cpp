@@ -1,0 +1,64 @@
+#include "profile/panel_debug.h"
+
+#include "engine/object.h"
+#include "engine/registry.h"
+#include "profile/game_data_manager.h"
+
+namespace {
+#ifdef NDEBUG
+bool allowed = false;
+#else
+bool allowed = true;
+#endif
+}  // namespace
+
+bool PanelDebug::Allowed() { return allowed; }
+void PanelDebug::SetAllowed(bool on) { allowed = on; }
+
+void PanelDebug::OnCreated() {
+  if (entry) entry->SetActive(allowed);
+  if (content) content->SetActive(false);
+}
+
+void PanelDebug::AddRank() {
+  if (auto* data = GameDataManager::Instance()) {
+    data->dataPlayer.rank = data->dataPlayer.rank + 1;
+    data->UpdateRank(data->dataPlayer.rank);
+  }
+}
+
+void PanelDebug::AddCredits() {
+  if (auto* data = GameDataManager::Instance()) data->UpdateCredits(10);
+}
+
+void PanelDebug::AddPC() {
+  if (auto* data = GameDataManager::Instance()) data->UpdatePremiumCredits(10);
+}
+
+void PanelDebug::AddExp() {
+  if (auto* data = GameDataManager::Instance()) data->UpdateExperience(50);
+}
+
+void PanelDebug::Reset() {
+  if (auto* data = GameDataManager::Instance()) data->dataPlayer.rank = 0;
+}
+
+void PanelDebug::Show() {
+  if (content && allowed) content->SetActive(true);
+}
+
+void PanelDebug::Hide() {
+  if (content) content->SetActive(false);
+}
+
+void PanelDebug::Describe(TypeBuilder<PanelDebug>& t) {
+  t.Field("entry", &PanelDebug::entry)
+      .Field("content", &PanelDebug::content)
+      .Op("AddRank", &PanelDebug::AddRank)
+      .Op("AddCredits", &PanelDebug::AddCredits)
+      .Op("AddPC", &PanelDebug::AddPC)
+      .Op("AddExp", &PanelDebug::AddExp)
+      .Op("Reset", &PanelDebug::Reset)
+      .Op("Show", &PanelDebug::Show)
+      .Op("Hide", &PanelDebug::Hide);
+}

@@ -1,0 +1,35 @@
+#include "profile/ui_data_experience.h"
+
+#include <string>
+
+#include "engine/object.h"
+#include "engine/registry.h"
+#include "profile/game_data_manager.h"
+#include "toolkit/label.h"
+#include "toolkit/slider.h"
+
+void UiDataExperience::OnEnabled() {
+  auto* data = GameDataManager::Instance();
+  if (!data) return;
+  UpdateExperience(data->dataPlayer.experience);
+  subscription_ = data->OnChangedExperience.Subscribe([this](int value) { UpdateExperience(value); });
+}
+
+void UiDataExperience::OnDisabled() {
+  if (GameDataManager::Instance()) subscription_.Reset();
+}
+
+void UiDataExperience::UpdateExperience(int value) {
+  auto* data = GameDataManager::Instance();
+  if (!data) return;
+  // Read at the time of the call: on a rank-up the rank has already moved on.
+  int requirement = GameDataManager::GetRankInfo(data->dataPlayer.rank).rankExpReq;
+  if (expSlider) expSlider->SetValue(static_cast<float>(value) / static_cast<float>(requirement));
+  if (expText) expText->SetText("Exp: " + std::to_string(value) + "/" + std::to_string(requirement));
+}
+
+void UiDataExperience::Describe(TypeBuilder<UiDataExperience>& t) {
+  t.Field("expSlider", &UiDataExperience::expSlider)
+      .Field("expText", &UiDataExperience::expText)
+      .Op("UpdateExperience", &UiDataExperience::UpdateExperience);
+}
