@@ -306,7 +306,7 @@ void MpvVideoPlayer::SeekSeconds(double seconds) {
   // mpv reads a negative absolute time as counted from the end; ours means the start.
   seconds = std::max(0.0, duration > 0 ? std::min(seconds, duration) : seconds);
   std::string value = std::to_string(seconds);
-  const char* cmd[] = {"seek", value.c_str(), "absolute", nullptr};
+  const char* cmd[] = {"seek", value.c_str(), "absolute+exact", nullptr};
   if (mpv_command_async(m.mpv, 0, cmd) >= 0) ++m.userSeeksPending;
 }
 
@@ -314,7 +314,7 @@ void MpvVideoPlayer::SeekPercent(double percent) {
   auto& m = *impl_;
   if (!m.loaded || !m.mpv) return;
   std::string value = std::to_string(std::clamp(percent, 0.0, 100.0));
-  const char* cmd[] = {"seek", value.c_str(), "absolute-percent", nullptr};
+  const char* cmd[] = {"seek", value.c_str(), "absolute-percent+exact", nullptr};
   if (mpv_command_async(m.mpv, 0, cmd) >= 0) ++m.userSeeksPending;
 }
 
