@@ -139,6 +139,10 @@ void GameDataManager::Describe(TypeBuilder<GameDataManager>& t) {
   t.Field("defaultDataplayer", &GameDataManager::defaultDataplayer);
   t.Field("dataPlayer", &GameDataManager::dataPlayer);
   t.Field("dataGame", &GameDataManager::dataGame);
+  // Absent until loaded: read as an empty record then, like a first load would give.
+  t.Property(
+      "dataNotifications", [](const GameDataManager& m) { return m.dataNotifications.value_or(DataNotifications{}); },
+      [](GameDataManager& m, const DataNotifications& value) { m.dataNotifications = value; });
   t.Field("loadOnStart", &GameDataManager::loadOnStart);
   t.Field("identifier", &GameDataManager::identifier);
   t.Field("settingsId", &GameDataManager::settingsId);

@@ -1,15 +1,23 @@
 #include "profile/panel_debug.h"
 
+#include <cstdlib>
+#include <string_view>
+
 #include "engine/object.h"
 #include "engine/registry.h"
 #include "profile/game_data_manager.h"
 
 namespace {
+// Debug builds always show it; a release build when QUIMBARO_DEBUG_PANEL=1 or the app says so.
+bool StartsAllowed() {
 #ifdef NDEBUG
-bool allowed = false;
+  const char* setting = std::getenv("QUIMBARO_DEBUG_PANEL");
+  return setting && std::string_view(setting) == "1";
 #else
-bool allowed = true;
+  return true;
 #endif
+}
+bool allowed = StartsAllowed();
 }  // namespace
 
 bool PanelDebug::Allowed() { return allowed; }

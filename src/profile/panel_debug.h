@@ -1,7 +1,7 @@
 #pragma once
 // Debug panel: buttons that drive the game data manager by fixed amounts. Its entry button shows
-// only in a debug build or when the app allows it (a command-line setting); the operations work
-// either way, so scripted runs can call them.
+// only in a debug build, with QUIMBARO_DEBUG_PANEL=1, or when the app allows it; the operations
+// work either way, so scripted runs can call them.
 #include "engine/component.h"
 
 class Object;

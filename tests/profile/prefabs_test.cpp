@@ -3,6 +3,7 @@
 
 #include "engine/log.h"
 #include "engine/scene_builder.h"
+#include "profile/info_player_top_bar_manager.h"
 #include "profile/panel_debug.h"
 #include "profile_fixture.h"
 #include "toolkit/click_area.h"
@@ -73,6 +74,9 @@ TEST_F(ProfilePrefabs, PrivacyNoticeHidesOnceTheTutorialIsCompleted) {
   ASSERT_TRUE(LoadMenu());
   rt.Step();
   EXPECT_FALSE(rt.engine.Find("Canvas/PrivacyNotice")->activeSelf());
+  // The reloaded menu's top bar is the one the shop reaches.
+  ASSERT_TRUE(rt.engine.Find("Canvas/TopBar"));
+  EXPECT_EQ(InfoPlayerTopBarManager::Instance(), rt.engine.Find("Canvas/TopBar")->GetComponent<InfoPlayerTopBarManager>());
 }
 
 TEST_F(ProfilePrefabs, DebugPanelButtonsDriveTheProfile) {
