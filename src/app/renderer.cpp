@@ -1,0 +1,789 @@
+#include "app/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <numbers>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/assets.h"
+#include "engine/clock.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "toolkit/canvas.h"
+#include "toolkit/click_area.h"
+#include "toolkit/image.h"
+#include "toolkit/label.h"
+#include "toolkit/mesh.h"
+#include "toolkit/panel.h"
+#include "toolkit/popup_list.h"
+#include "toolkit/slider.h"
+#include "toolkit/sprite.h"
+#include "toolkit/text_input.h"
+#include "toolkit/toggle.h"
+#include "toolkit/widget.h"
+
+namespace {
+
+constexpr const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr Color kAccent{0.98f, 0.62f, 0.20f, 1};
+constexpr Color kMuted{0.34f, 0.36f, 0.42f, 1};
+constexpr Color kInk{0.10f, 0.10f, 0.13f, 1};
+// Label textures unused for this many frames are dropped (a countdown makes a new text every second).
+constexpr int64_t kLabelKeepFrames = 300;
+constexpr size_t kLabelCacheLimit = 512;
+constexpr size_t kToastQueueLimit = 8;
+constexpr int kMaxUvTiles = 64;  // per axis; a wider repeat is drawn clamped
+
+// ---- toasts -------------------------------------------------------------------------------
+
+struct Toast {
+  std::string text;
+  double seconds = 0;
+};
+
+std::mutex gToastMutex;
+std::deque<Toast> gToasts;
+
+// ---- 2D affine transforms -----------------------------------------------------------------
+
+struct Affine {
+  // x' = a x + c y + tx ; y' = b x + d y + ty
+  float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+
+  Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+  Affine operator*(const Affine& o) const {
+    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d, a * o.tx + c * o.ty + tx,
+            b * o.tx + d * o.ty + ty};
+  }
+  bool Invert(Affine& out) const {
+    float det = a * d - b * c;
+    if (std::fabs(det) < 1e-12f) return false;
+    float id = 1.0f / det;
+    out.a = d * id;
+    out.b = -b * id;
+    out.c = -c * id;
+    out.d = a * id;
+    out.tx = -(out.a * tx + out.c * ty);
+    out.ty = -(out.b * tx + out.d * ty);
+    return true;
+  }
+  static Affine Local(const Transform& t) {
+    // y is down, so an anticlockwise turn on screen is x' = x cos + y sin, y' = -x sin + y cos.
+    float rad = t.rotation.z * std::numbers::pi_v<float> / 180.0f;
+    float cs = std::cos(rad), sn = std::sin(rad);
+    Affine m;
+    m.a = cs * t.scale.x;
+    m.b = -sn * t.scale.x;
+    m.c = sn * t.scale.y;
+    m.d = cs * t.scale.y;
+    m.tx = t.position.x;
+    m.ty = t.position.y;
+    return m;
+  }
+};
+
+Color Mul(Color c, float alpha) { return {c.r, c.g, c.b, c.a * alpha}; }
+Color Mul(Color x, Color y) { return {x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a}; }
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+SDL_Color ToSdl(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
+
+// Dark text on light boxes, light text on dark ones.
+Color TextOn(Color box) {
+  float luminance = 0.2126f * box.r + 0.7152f * box.g + 0.0722f * box.b;
+  return luminance > 0.6f ? kInk : Color{0.97f, 0.96f, 0.93f, 1};
+}
+
+// A rectangle in local pixels and the texture rectangle it shows (texture units, 0..1).
+struct TexQuad {
+  Rect local;
+  Rect uv;
+};
+
+// Nine slices of a texture: the borders keep their size, the middle stretches.
+void NineSlice(std::vector<TexQuad>& out, Rect r, float border, float uvLeft, float uvTop, float uvRight,
+               float uvBottom) {
+  float bx = std::min(border, r.width / 2), by = std::min(border, r.height / 2);
+  float xs[4] = {r.x, r.x + bx, r.x + r.width - bx, r.x + r.width};
+  float ys[4] = {r.y, r.y + by, r.y + r.height - by, r.y + r.height};
+  float us[4] = {0, uvLeft, 1 - uvRight, 1};
+  float vs[4] = {0, uvTop, 1 - uvBottom, 1};
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 3; ++i) {
+      Rect l{xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};
+      if (l.width <= 0 || l.height <= 0) continue;
+      out.push_back({l, {us[i], vs[j], us[i + 1] - us[i], vs[j + 1] - vs[j]}});
+    }
+  }
+}
+
+// Cuts quads at a local x, keeping the left part (fill amounts).
+void ClipRight(std::vector<TexQuad>& quads, float maxX) {
+  std::vector<TexQuad> kept;
+  for (auto q : quads) {
+    if (q.local.x >= maxX) continue;
+    if (q.local.x + q.local.width > maxX) {
+      float f = (maxX - q.local.x) / q.local.width;
+      q.local.width *= f;
+      q.uv.width *= f;
+    }
+    kept.push_back(q);
+  }
+  quads.swap(kept);
+}
+
+// Splits one axis of a texture range at whole units, so each piece maps into 0..1 (repeat).
+struct Span {
+  float from, to;    // local pixels
+  float uFrom, uTo;  // texture units within 0..1
+};
+std::vector<Span> RepeatSpans(float p0, float p1, float u0, float u1) {
+  std::vector<Span> out;
+  if (u0 == u1 || p0 == p1) return out;
+  float lo = std::min(u0, u1), hi = std::max(u0, u1);
+  float start = std::floor(lo);
+  if (hi - start > kMaxUvTiles) hi = start + kMaxUvTiles;
+  for (float k = start; k < hi; k += 1) {
+    float a = std::max(lo, k), b = std::min(hi, k + 1);
+    if (b <= a) continue;
+    // Local positions of texture coordinates a and b along the (possibly reversed) range.
+    float pa = p0 + (a - u0) / (u1 - u0) * (p1 - p0);
+    float pb = p0 + (b - u0) / (u1 - u0) * (p1 - p0);
+    out.push_back({pa, pb, a - k, b - k});
+  }
+  return out;
+}
+
+struct DrawItem {
+  Object* object;
+  Affine world;
+  float alpha;  // product of the panel alphas from the canvas down
+  Canvas* canvas = nullptr;  // set on a canvas root: its background goes first
+};
+
+int DepthOf(const Object& o) {
+  auto* w = o.GetComponent<Widget>();
+  return w ? w->depth : 0;
+}
+
+void Collect(Object& o, const Affine& parent, float alpha, std::vector<DrawItem>& out, bool isCanvasRoot) {
+  if (!o.activeSelf() || o.IsDestroyed()) return;
+  Affine world = isCanvasRoot ? parent : parent * Affine::Local(o.transform);
+  if (auto* panel = o.GetComponent<Panel>(); panel && panel->IsRunning()) alpha *= std::clamp(panel->alpha, 0.0f, 1.0f);
+  out.push_back({&o, world, alpha, isCanvasRoot ? o.GetComponent<Canvas>() : nullptr});
+  const auto& kids = o.children();
+  if (kids.empty()) return;
+  std::vector<Object*> order;
+  order.reserve(kids.size());
+  for (auto& k : kids) order.push_back(k.get());
+  std::stable_sort(order.begin(), order.end(), [](Object* x, Object* y) { return DepthOf(*x) < DepthOf(*y); });
+  for (Object* k : order) Collect(*k, world, alpha, out, false);
+}
+
+// Canvases anywhere below the roots; a canvas's centre is the screen centre, its size fitted to it.
+void CollectCanvases(Object& o, std::vector<DrawItem>& out) {
+  if (!o.activeSelf() || o.IsDestroyed()) return;
+  if (auto* canvas = o.GetComponent<Canvas>(); canvas && canvas->IsRunning()) {
+    float k = 1;
+    if (canvas->size.x > 0 && canvas->size.y > 0)
+      k = std::min(Renderer::kWidth / canvas->size.x, Renderer::kHeight / canvas->size.y);
+    Affine root{k, 0, 0, k, Renderer::kWidth / 2.0f, Renderer::kHeight / 2.0f};
+    Collect(o, root, 1, out, true);
+    return;
+  }
+  for (auto& k : o.children()) CollectCanvases(*k, out);
+}
+
+std::vector<DrawItem> CollectWorld(Engine& engine) {
+  std::vector<DrawItem> items;
+  for (Object* root : engine.Roots())
+    if (root) CollectCanvases(*root, items);
+  return items;
+}
+
+}  // namespace
+
+void ShowToast(const std::string& text, double seconds) {
+  if (text.empty() || !(seconds > 0)) return;
+  std::lock_guard lock(gToastMutex);
+  gToasts.push_back({text, seconds});
+  while (gToasts.size() > kToastQueueLimit) gToasts.pop_front();
+}
+
+// ---- the renderer ---------------------------------------------------------------------------
+
+struct Renderer::Impl {
+  SDL_Renderer* sdl = nullptr;
+  Stats stats;
+  int64_t frame = 0;
+
+  SDL_Texture* circle = nullptr;  // white disc, for rounded boxes, pills and knobs
+
+  struct FontKey {
+    int size;
+    bool bold;
+    bool operator<(const FontKey& o) const { return size != o.size ? size < o.size : bold < o.bold; }
+  };
+  std::map<FontKey, TTF_Font*> fonts;
+  std::set<std::string> missingFonts;
+
+  struct TextTexture {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+    int64_t lastFrame = 0;
+  };
+  std::unordered_map<std::string, TextTexture> texts;
+
+  struct SpriteTexture {
+    SDL_Texture* texture = nullptr;  // null: the file is missing, drawn as a box
+    int w = 0, h = 0;
+    float border = 0;  // nine-slice border in texture pixels, 0 for none
+    int64_t lastFrame = 0;
+  };
+  std::unordered_map<std::string, SpriteTexture> sprites;
+  std::set<std::string> warnedSprites;
+  std::map<std::string, float> slices;
+
+  struct ImageTexture {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+    bool opaque = true;
+    uint64_t version = 0;
+    std::weak_ptr<const bool> alive;
+    int64_t lastFrame = 0;
+  };
+  std::unordered_map<const Image*, ImageTexture> images;
+
+  std::set<const Mesh*> warnedMeshes;
+
+  Toast toast;
+  double toastStart = -1;
+  bool toastShowing = false;
+
+  explicit Impl(SDL_Renderer* r) : sdl(r) {
+    SDL_RenderSetLogicalSize(sdl, kWidth, kHeight);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    MakeCircle();
+    LoadSlices();
+  }
+
+  ~Impl() {
+    for (auto& [k, f] : fonts) TTF_CloseFont(f);
+    for (auto& [k, t] : texts) SDL_DestroyTexture(t.texture);
+    for (auto& [k, s] : sprites)
+      if (s.texture) SDL_DestroyTexture(s.texture);
+    for (auto& [k, i] : images) SDL_DestroyTexture(i.texture);
+    if (circle) SDL_DestroyTexture(circle);
+  }
+
+  void MakeCircle() {
+    constexpr int n = 128;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return;
+    auto* px = static_cast<Uint8*>(s->pixels);
+    for (int y = 0; y < n; ++y) {
+      for (int x = 0; x < n; ++x) {
+        float dx = x + 0.5f - n / 2.0f, dy = y + 0.5f - n / 2.0f;
+        float cover = std::clamp(n / 2.0f - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
+        Uint8* p = px + y * s->pitch + x * 4;
+        p[0] = p[1] = p[2] = 255;
+        p[3] = Byte(cover);
+      }
+    }
+    circle = SDL_CreateTextureFromSurface(sdl, s);
+    SDL_FreeSurface(s);
+    if (circle) SDL_SetTextureBlendMode(circle, SDL_BLENDMODE_BLEND);
+  }
+
+  void LoadSlices() {
+    std::ifstream in(Assets::Path("sprites/slices.json"));
+    if (!in) return;
+    auto j = nlohmann::json::parse(in, nullptr, false);
+    if (!j.is_object()) {
+      Log::Warning("Sprite slices unreadable: sprites/slices.json");
+      return;
+    }
+    for (auto& [name, value] : j.items())
+      if (value.is_number()) slices[name] = value.get<float>();
+  }
+
+  // ---- primitives ----
+
+  void Quads(const Affine& m, const std::vector<TexQuad>& quads, SDL_Texture* texture, Color color) {
+    if (quads.empty() || color.a <= 0) return;
+    SDL_Color c = ToSdl(color);
+    std::vector<SDL_Vertex> v;
+    std::vector<int> idx;
+    v.reserve(quads.size() * 4);
+    idx.reserve(quads.size() * 6);
+    for (const auto& q : quads) {
+      int base = static_cast<int>(v.size());
+      const Rect& l = q.local;
+      const Rect& u = q.uv;
+      Vec2 p[4] = {m.Apply({l.x, l.y}), m.Apply({l.x + l.width, l.y}), m.Apply({l.x + l.width, l.y + l.height}),
+                   m.Apply({l.x, l.y + l.height})};
+      SDL_FPoint t[4] = {{u.x, u.y}, {u.x + u.width, u.y}, {u.x + u.width, u.y + u.height}, {u.x, u.y + u.height}};
+      for (int i = 0; i < 4; ++i) v.push_back({{p[i].x, p[i].y}, c, t[i]});
+      for (int i : {0, 1, 2, 0, 2, 3}) idx.push_back(base + i);
+    }
+    SDL_RenderGeometry(sdl, texture, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+  }
+
+  void Box(const Affine& m, Rect r, Color color, float radius = 0, float fill = 1) {
+    std::vector<TexQuad> q;
+    if (radius > 0.5f && circle) {
+      NineSlice(q, r, radius, 0.5f, 0.5f, 0.5f, 0.5f);
+    } else {
+      q.push_back({r, {0, 0, 1, 1}});
+    }
+    if (fill < 1) ClipRight(q, r.x + r.width * std::max(fill, 0.0f));
+    Quads(m, q, radius > 0.5f ? circle : nullptr, color);
+  }
+
+  void Disc(const Affine& m, Vec2 centre, float radius, Color color) {
+    if (!circle) return;
+    Quads(m, {{{centre.x - radius, centre.y - radius, radius * 2, radius * 2}, {0, 0, 1, 1}}}, circle, color);
+  }
+
+  // ---- text ----
+
+  TTF_Font* Font(int size, bool bold) {
+    size = std::clamp(size, 4, 400);
+    FontKey key{size, bold};
+    if (auto it = fonts.find(key); it != fonts.end()) return it->second;
+    const char* path = bold ? kFontBold : kFontRegular;
+    TTF_Font* f = TTF_OpenFont(path, size);
+    if (!f && bold) f = TTF_OpenFont(kFontRegular, size);
+    if (!f) {
+      if (missingFonts.insert(path).second) Log::Error(std::string("Font not found: ") + path);
+      return nullptr;
+    }
+    fonts[key] = f;
+    return f;
+  }
+
+  // White text; the colour is applied when it is drawn. wrapWidth 0 breaks at newlines only.
+  const TextTexture* Text(const std::string& text, int size, bool bold, int wrapWidth, int align) {
+    if (text.empty()) return nullptr;
+    std::string key = text;
+    key += '\x1f';
+    key += std::to_string(size) + (bold ? "b" : "r") + std::to_string(wrapWidth) + ":" + std::to_string(align);
+    if (auto it = texts.find(key); it != texts.end()) {
+      ++stats.labelHits;
+      it->second.lastFrame = frame;
+      return &it->second;
+    }
+    TTF_Font* font = Font(size, bold);
+    if (!font) return nullptr;
+    TTF_SetFontWrappedAlign(font, align);
+    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255},
+                                                    static_cast<Uint32>(std::max(wrapWidth, 0)));
+    if (!s) return nullptr;
+    TextTexture t;
+    t.texture = SDL_CreateTextureFromSurface(sdl, s);
+    t.w = s->w;
+    t.h = s->h;
+    t.lastFrame = frame;
+    SDL_FreeSurface(s);
+    if (!t.texture) return nullptr;
+    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+    ++stats.labelRenders;
+    if (texts.size() >= kLabelCacheLimit) EvictTexts(true);
+    return &(texts[key] = t);
+  }
+
+  void EvictTexts(bool hard) {
+    int64_t keep = hard ? 1 : kLabelKeepFrames;
+    for (auto it = texts.begin(); it != texts.end();) {
+      if (frame - it->second.lastFrame >= keep) {
+        SDL_DestroyTexture(it->second.texture);
+        it = texts.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  static int AlignOf(const std::string& a) {
+    if (a == "left") return TTF_WRAPPED_ALIGN_LEFT;
+    if (a == "right") return TTF_WRAPPED_ALIGN_RIGHT;
+    return TTF_WRAPPED_ALIGN_CENTER;
+  }
+
+  // Text placed inside a box: horizontally by alignment, vertically centred. With `tailOnly`, text
+  // wider than the box shows its end (an input being typed into). Returns the text's right edge.
+  float TextIn(const Affine& m, Rect box, const std::string& text, int size, bool bold, bool wrap, int align,
+               Color color, bool tailOnly = false) {
+    int wrapWidth = wrap && box.width > 0 ? static_cast<int>(box.width) : 0;
+    const TextTexture* t = Text(text, size, bold, wrapWidth, align);
+    if (!t) return box.x;
+    float w = static_cast<float>(t->w), h = static_cast<float>(t->h);
+    Rect uv{0, 0, 1, 1};
+    if (tailOnly && w > box.width && box.width > 0) {
+      uv.x = 1 - box.width / w;
+      uv.width = box.width / w;
+      w = box.width;
+    }
+    float x = box.x + (box.width - w) / 2;
+    if (align == TTF_WRAPPED_ALIGN_LEFT) x = box.x;
+    if (align == TTF_WRAPPED_ALIGN_RIGHT) x = box.x + box.width - w;
+    float y = box.y + (box.height - h) / 2;
+    Quads(m, {{{x, y, w, h}, uv}}, t->texture, color);
+    return x + w;
+  }
+
+  // ---- sprites and images ----
+
+  SpriteTexture& SpriteFor(const std::string& name) {
+    auto it = sprites.find(name);
+    if (it == sprites.end()) {
+      SpriteTexture s;
+      ++stats.spriteLoads;
+      auto path = Assets::Path("sprites/" + name + ".png");
+      bool safe = name.find("..") == std::string::npos && name.find('/') == std::string::npos;
+      if (safe) s.texture = IMG_LoadTexture(sdl, path.string().c_str());
+      if (s.texture) {
+        SDL_QueryTexture(s.texture, nullptr, nullptr, &s.w, &s.h);
+        SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_BLEND);
+        if (auto sl = slices.find(name); sl != slices.end()) s.border = sl->second;
+      } else if (warnedSprites.insert(name).second) {
+        Log::Warning("Sprite not found: " + name);
+      }
+      it = sprites.emplace(name, s).first;
+    }
+    it->second.lastFrame = frame;
+    return it->second;
+  }
+
+  void DrawSprite(const Affine& m, const Sprite& s, float alpha) {
+    Color color = Mul(s.color, alpha);
+    Rect r{-s.size.x / 2, -s.size.y / 2, s.size.x, s.size.y};
+    float fill = std::clamp(s.fillAmount, 0.0f, 1.0f);
+    if (fill <= 0) return;
+    if (s.spriteName.empty()) {
+      Box(m, r, color, s.cornerRadius, fill);
+      return;
+    }
+    SpriteTexture& tex = SpriteFor(s.spriteName);
+    if (!tex.texture) {
+      Box(m, r, color, s.cornerRadius, fill);
+      return;
+    }
+    std::vector<TexQuad> q;
+    if (tex.border > 0 && tex.w > 0 && tex.h > 0) {
+      NineSlice(q, r, tex.border, tex.border / tex.w, tex.border / tex.h, tex.border / tex.w, tex.border / tex.h);
+    } else {
+      q.push_back({r, {0, 0, 1, 1}});
+    }
+    if (fill < 1) ClipRight(q, r.x + r.width * fill);
+    Quads(m, q, tex.texture, color);
+  }
+
+  void DrawImage(const Affine& m, const Image& img, float alpha) {
+    if (!img.HasTexture() || img.Pixels().size() < static_cast<size_t>(img.TextureWidth()) * img.TextureHeight() * 4)
+      return;
+    auto& e = images[&img];
+    bool sameOwner = !e.alive.expired();
+    if (!e.texture || !sameOwner || e.w != img.TextureWidth() || e.h != img.TextureHeight() || e.opaque != img.opaque) {
+      if (e.texture) SDL_DestroyTexture(e.texture);
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+      Uint32 format = img.opaque ? SDL_PIXELFORMAT_XBGR8888 : SDL_PIXELFORMAT_ABGR8888;
+#else
+      Uint32 format = img.opaque ? SDL_PIXELFORMAT_RGBX8888 : SDL_PIXELFORMAT_RGBA8888;
+#endif
+      e.texture = SDL_CreateTexture(sdl, format, SDL_TEXTUREACCESS_STREAMING, img.TextureWidth(), img.TextureHeight());
+      e.w = img.TextureWidth();
+      e.h = img.TextureHeight();
+      e.opaque = img.opaque;
+      e.alive = img.AliveToken();
+      e.version = img.Version() + 1;  // forces the upload below
+      if (!e.texture) {
+        Log::Error(std::string("Image texture failed: ") + SDL_GetError());
+        images.erase(&img);
+        return;
+      }
+      SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+    }
+    e.lastFrame = frame;
+    if (e.version != img.Version()) {
+      SDL_UpdateTexture(e.texture, nullptr, img.Pixels().data(), img.TextureWidth() * 4);
+      e.version = img.Version();
+      ++stats.imageUploads;
+    }
+    Rect r{-img.size.x / 2, -img.size.y / 2, img.size.x, img.size.y};
+    const Rect& uv = img.uvRect;
+    auto xs = RepeatSpans(r.x, r.x + r.width, uv.x, uv.x + uv.width);
+    auto ys = RepeatSpans(r.y, r.y + r.height, uv.y, uv.y + uv.height);
+    std::vector<TexQuad> q;
+    q.reserve(xs.size() * ys.size());
+    for (const auto& sy : ys) {
+      for (const auto& sx : xs) {
+        // A reversed span (mirrored texture) gives a negative width; the quad corners follow it.
+        q.push_back({{sx.from, sy.from, sx.to - sx.from, sy.to - sy.from}, {sx.uFrom, sy.uFrom, sx.uTo - sx.uFrom, sy.uTo - sy.uFrom}});
+      }
+    }
+    Quads(m, q, e.texture, Mul(img.color, alpha));
+  }
+
+  void DrawMesh(const Affine& m, const Mesh& mesh, float alpha) {
+    if (mesh.indices.empty() || mesh.vertices.empty()) return;
+    int n = static_cast<int>(mesh.vertices.size());
+    bool valid = mesh.indices.size() % 3 == 0;
+    for (int i : mesh.indices) valid = valid && i >= 0 && i < n;
+    if (!valid) {
+      if (warnedMeshes.insert(&mesh).second) Log::Warning("Mesh with bad triangles: " + mesh.object().Path());
+      return;
+    }
+    Color tint = Mul(mesh.color, alpha);
+    std::vector<SDL_Vertex> v;
+    v.reserve(mesh.vertices.size());
+    for (const auto& mv : mesh.vertices) {
+      Vec2 p = m.Apply(mv.position);
+      v.push_back({{p.x, p.y}, ToSdl(Mul(mv.color, tint)), {0, 0}});
+    }
+    SDL_RenderGeometry(sdl, nullptr, v.data(), n, mesh.indices.data(), static_cast<int>(mesh.indices.size()));
+  }
+
+  void DrawSlider(const Affine& m, const Slider& s, float alpha) {
+    float h = s.size.y, w = s.size.x;
+    float track = std::max(6.0f, h * 0.35f);
+    Rect r{-w / 2, -track / 2, w, track};
+    Box(m, r, Mul(Mul(s.color, kMuted), alpha), track / 2);
+    float v = std::clamp(s.value(), 0.0f, 1.0f);
+    if (v > 0) Box(m, r, Mul(Mul(s.color, s.fillColor), alpha), track / 2, v);
+    float knob = std::max(track, h * 0.45f);
+    Disc(m, {-w / 2 + w * v, 0}, knob, Mul(s.color, alpha));
+  }
+
+  void DrawToggle(const Affine& m, const Toggle& t, float alpha) {
+    float w = t.size.x, h = t.size.y;
+    Rect r{-w / 2, -h / 2, w, h};
+    Box(m, r, Mul(Mul(t.color, t.value() ? kAccent : kMuted), alpha), h / 2);
+    float knob = h * 0.38f;
+    float x = t.value() ? w / 2 - h / 2 : -w / 2 + h / 2;
+    Disc(m, {x, 0}, knob, Mul(Color{1, 1, 1, t.color.a}, alpha));
+  }
+
+  void DrawTextInput(const Affine& m, const TextInput& input, float alpha) {
+    float w = input.size.x, h = input.size.y;
+    Rect r{-w / 2, -h / 2, w, h};
+    bool focused = TextInput::Focused() == &input;
+    float radius = std::min(12.0f, h / 2);
+    if (focused) Box(m, {r.x - 3, r.y - 3, r.width + 6, r.height + 6}, Mul(kAccent, alpha * input.color.a), radius + 3);
+    Box(m, r, Mul(input.color, alpha), radius);
+    Color ink = Mul(TextOn(input.color), alpha * input.color.a);
+    float pad = std::min(16.0f, w / 8);
+    Rect inner{r.x + pad, r.y, std::max(0.0f, w - 2 * pad), h};
+    float end = inner.x;
+    if (!input.value().empty()) {
+      end = TextIn(m, inner, input.value(), input.fontSize, false, false, TTF_WRAPPED_ALIGN_LEFT, ink, true);
+    } else if (!input.placeholder.empty()) {
+      TextIn(m, inner, input.placeholder, input.fontSize, false, false, TTF_WRAPPED_ALIGN_LEFT, Mul(ink, 0.45f), true);
+    }
+    if (focused && std::fmod(Time::RealTime(), 1.0) < 0.6) {
+      float ch = input.fontSize * 1.15f;
+      Box(m, {std::min(end + 2, inner.x + inner.width), -ch / 2, 2, ch}, ink);
+    }
+  }
+
+  void DrawPopupList(const Affine& m, const PopupList& list, float alpha) {
+    float w = list.size.x, h = list.size.y;
+    Rect r{-w / 2, -h / 2, w, h};
+    Box(m, r, Mul(list.color, alpha), std::min(12.0f, h / 2));
+    Color ink = Mul(TextOn(list.color), alpha * list.color.a);
+    float pad = std::min(16.0f, w / 8);
+    float arrow = std::min(h * 0.3f, 14.0f);
+    Rect inner{r.x + pad, r.y, std::max(0.0f, w - 3 * pad - arrow), h};
+    int size = std::clamp(static_cast<int>(h * 0.5f), 12, 40);
+    TextIn(m, inner, list.value(), size, false, false, TTF_WRAPPED_ALIGN_LEFT, ink, true);
+    // The little "opens a list" triangle on the right.
+    float cx = r.x + w - pad - arrow / 2;
+    Vec2 p[3] = {m.Apply({cx - arrow / 2, -arrow / 4}), m.Apply({cx + arrow / 2, -arrow / 4}), m.Apply({cx, arrow / 3})};
+    SDL_Color c = ToSdl(ink);
+    SDL_Vertex v[3] = {{{p[0].x, p[0].y}, c, {0, 0}}, {{p[1].x, p[1].y}, c, {0, 0}}, {{p[2].x, p[2].y}, c, {0, 0}}};
+    SDL_RenderGeometry(sdl, nullptr, v, 3, nullptr, 0);
+  }
+
+  void DrawLabel(const Affine& m, const Label& l, float alpha) {
+    if (l.text.empty()) return;
+    Rect r{-l.size.x / 2, -l.size.y / 2, l.size.x, l.size.y};
+    TextIn(m, r, l.text, l.fontSize, l.bold, l.wrap, AlignOf(l.alignment), Mul(l.color, alpha));
+  }
+
+  void DrawObject(const DrawItem& item) {
+    if (item.alpha <= 0.001f) return;
+    for (auto& c : item.object->components()) {
+      Component* comp = c.get();
+      if (!comp->IsRunning()) continue;
+      if (auto* s = dynamic_cast<Sprite*>(comp)) {
+        DrawSprite(item.world, *s, item.alpha);
+      } else if (auto* img = dynamic_cast<Image*>(comp)) {
+        DrawImage(item.world, *img, item.alpha);
+      } else if (auto* mesh = dynamic_cast<Mesh*>(comp)) {
+        DrawMesh(item.world, *mesh, item.alpha);
+      } else if (auto* slider = dynamic_cast<Slider*>(comp)) {
+        DrawSlider(item.world, *slider, item.alpha);
+      } else if (auto* toggle = dynamic_cast<Toggle*>(comp)) {
+        DrawToggle(item.world, *toggle, item.alpha);
+      } else if (auto* input = dynamic_cast<TextInput*>(comp)) {
+        DrawTextInput(item.world, *input, item.alpha);
+      } else if (auto* list = dynamic_cast<PopupList*>(comp)) {
+        DrawPopupList(item.world, *list, item.alpha);
+      } else if (auto* label = dynamic_cast<Label*>(comp)) {
+        DrawLabel(item.world, *label, item.alpha);
+      }
+    }
+  }
+
+  void DrawCanvasBackground(const Canvas& canvas) {
+    Color bg = canvas.background;
+    if (bg.a <= 0) return;
+    SDL_SetRenderDrawColor(sdl, Byte(bg.r), Byte(bg.g), Byte(bg.b), Byte(bg.a));
+    SDL_FRect all{0, 0, static_cast<float>(kWidth), static_cast<float>(kHeight)};
+    SDL_RenderFillRectF(sdl, &all);
+  }
+
+  void DrawToast() {
+    double now = Time::RealTime();
+    if (toastShowing && now - toastStart >= toast.seconds) toastShowing = false;
+    if (!toastShowing) {
+      std::lock_guard lock(gToastMutex);
+      if (gToasts.empty()) return;
+      toast = gToasts.front();
+      gToasts.pop_front();
+      toastStart = now;
+      toastShowing = true;
+    }
+    double age = now - toastStart;
+    double fade = std::min({1.0, age / 0.2, (toast.seconds - age) / 0.3});
+    float a = static_cast<float>(std::clamp(fade, 0.0, 1.0));
+    const int size = 26;
+    const TextTexture* t = Text(toast.text, size, false, 880, TTF_WRAPPED_ALIGN_CENTER);
+    if (!t) return;
+    float w = t->w + 56.0f, h = t->h + 28.0f;
+    Affine m{1, 0, 0, 1, kWidth / 2.0f, kHeight - 70.0f - h / 2};
+    Box(m, {-w / 2, -h / 2, w, h}, {0.08f, 0.08f, 0.10f, 0.92f * a}, std::min(h / 2, 24.0f));
+    Quads(m, {{{-t->w / 2.0f, -t->h / 2.0f, static_cast<float>(t->w), static_cast<float>(t->h)}, {0, 0, 1, 1}}},
+          t->texture, {0.97f, 0.96f, 0.93f, a});
+  }
+
+  void SweepImages(bool all) {
+    for (auto it = images.begin(); it != images.end();) {
+      bool dead = it->second.alive.expired();
+      if (dead || (all && it->second.lastFrame != frame)) {
+        SDL_DestroyTexture(it->second.texture);
+        it = images.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+};
+
+Renderer::Renderer(SDL_Renderer* renderer) : impl_(std::make_unique<Impl>(renderer)) {}
+Renderer::~Renderer() = default;
+
+void Renderer::Draw(Engine& engine) {
+  Impl& r = *impl_;
+  ++r.frame;
+  SDL_SetRenderDrawColor(r.sdl, 0, 0, 0, 255);
+  SDL_RenderClear(r.sdl);
+  auto items = CollectWorld(engine);
+  r.stats.drawnObjects = static_cast<int>(items.size());
+  if (items.empty()) {
+    Canvas none;  // nothing to show yet: the plain app background, not black
+    r.DrawCanvasBackground(none);
+  }
+  for (const auto& item : items) {
+    if (item.canvas) r.DrawCanvasBackground(*item.canvas);
+    r.DrawObject(item);
+  }
+  r.DrawToast();
+  r.EvictTexts(false);
+  r.SweepImages(false);
+}
+
+void Renderer::Present() { SDL_RenderPresent(impl_->sdl); }
+
+bool Renderer::SaveScreenshot(const std::string& pngPath) {
+  SDL_Rect viewport;
+  SDL_RenderGetViewport(impl_->sdl, &viewport);
+  float sx = 1, sy = 1;
+  SDL_RenderGetScale(impl_->sdl, &sx, &sy);
+  int w = static_cast<int>(std::lround(viewport.w * sx)), h = static_cast<int>(std::lround(viewport.h * sy));
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, std::max(w, 1), std::max(h, 1), 32, SDL_PIXELFORMAT_RGBA32);
+  bool ok = s && SDL_RenderReadPixels(impl_->sdl, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
+  if (ok) {
+    std::error_code ec;
+    auto target = std::filesystem::path(pngPath);
+    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
+    // Written beside the target and renamed, so a reader never sees half a file.
+    auto temp = target;
+    temp += ".part";
+    ok = IMG_SavePNG(s, temp.string().c_str()) == 0;
+    if (ok) {
+      std::filesystem::rename(temp, target, ec);
+      ok = !ec;
+    }
+    if (!ok) std::filesystem::remove(temp, ec);
+  }
+  if (!ok) Log::Error(std::string("Screenshot failed: ") + pngPath + " " + SDL_GetError());
+  if (s) SDL_FreeSurface(s);
+  return ok;
+}
+
+Object* Renderer::Pick(Engine& engine, float x, float y, const std::function<bool(Object&, Vec2)>& accept,
+                       Vec2* local) {
+  auto items = CollectWorld(engine);
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    if (it->alpha <= 0.001f) continue;
+    Affine inv;
+    if (!it->world.Invert(inv)) continue;
+    Vec2 p = inv.Apply({x, y});
+    if (!accept(*it->object, p)) continue;
+    if (local) *local = p;
+    return it->object;
+  }
+  return nullptr;
+}
+
+Object* Renderer::HitTest(Engine& engine, float x, float y) {
+  return Pick(engine, x, y, [](Object& o, Vec2 p) {
+    auto* area = o.GetComponent<ClickArea>();
+    if (!area || !area->IsRunning()) return false;
+    Vec2 size = area->EffectiveSize();
+    return std::fabs(p.x) <= size.x / 2 && std::fabs(p.y) <= size.y / 2;
+  });
+}
+
+void Renderer::ReleaseUnusedTextures() {
+  Impl& r = *impl_;
+  r.EvictTexts(true);
+  r.SweepImages(true);
+  for (auto it = r.sprites.begin(); it != r.sprites.end();) {
+    if (it->second.lastFrame != r.frame) {
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      it = r.sprites.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+std::string Renderer::CurrentToast() const { return impl_->toastShowing ? impl_->toast.text : std::string(); }
+const Renderer::Stats& Renderer::stats() const { return impl_->stats; }
+SDL_Renderer* Renderer::sdl() const { return impl_->sdl; }

@@ -1,0 +1,65 @@
+#include "app/sdl_session.h"
+
+#include <cstring>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+namespace {
+std::runtime_error SdlError(const std::string& what) { return std::runtime_error(what + ": " + SDL_GetError()); }
+}  // namespace
+
+SdlSession::SdlSession(const SdlSessionOptions& options) {
+  // Smooth scaling when the window is not 1280×720; touch is handled as fingers, not mouse.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw SdlError("Cannot start SDL video");
+  try {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    offscreen_ = driver && std::strcmp(driver, "dummy") == 0;
+    if (TTF_Init() != 0) throw SdlError("Cannot start SDL_ttf");
+    ttf_ = true;
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) throw SdlError("Cannot start SDL_image");
+    image_ = true;
+
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+    if (offscreen_ || options.hidden) {
+      flags |= SDL_WINDOW_HIDDEN;
+    } else {
+      flags |= SDL_WINDOW_RESIZABLE;
+    }
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                               options.height, flags);
+    if (!window_) throw SdlError("Cannot open the window");
+
+    Uint32 rflags = SDL_RENDERER_TARGETTEXTURE;
+    if (offscreen_ || options.software) {
+      rflags |= SDL_RENDERER_SOFTWARE;
+    } else {
+      rflags |= SDL_RENDERER_ACCELERATED;
+      if (options.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, rflags);
+    if (!renderer_ && !(rflags & SDL_RENDERER_SOFTWARE)) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) throw SdlError("Cannot create the renderer");
+  } catch (...) {
+    Close();
+    throw;
+  }
+}
+
+SdlSession::~SdlSession() { Close(); }
+
+void SdlSession::Close() {
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  renderer_ = nullptr;
+  if (window_) SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  if (image_) IMG_Quit();
+  image_ = false;
+  if (ttf_) TTF_Quit();
+  ttf_ = false;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}

@@ -1,0 +1,337 @@
+// The SDL renderer and input, drawn offscreen (dummy video driver, software renderer).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "app/desktop_device.h"
+#include "app/input.h"
+#include "app/renderer.h"
+#include "app/sdl_session.h"
+#include "engine/assets.h"
+#include "engine/log.h"
+#include "support/runtime.h"
+#include "toolkit/button.h"
+#include "toolkit/click_area.h"
+#include "toolkit/components.h"
+#include "toolkit/image.h"
+#include "toolkit/label.h"
+#include "toolkit/slider.h"
+#include "toolkit/sprite.h"
+#include "toolkit/text_input.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Rgba {
+  int r, g, b, a;
+};
+
+class Png {
+ public:
+  explicit Png(const fs::path& file) {
+    SDL_Surface* loaded = IMG_Load(file.string().c_str());
+    if (loaded) {
+      surface_ = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+      SDL_FreeSurface(loaded);
+    }
+  }
+  ~Png() {
+    if (surface_) SDL_FreeSurface(surface_);
+  }
+  bool ok() const { return surface_ != nullptr; }
+  int width() const { return surface_->w; }
+  int height() const { return surface_->h; }
+  Rgba At(int x, int y) const {
+    auto* p = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch + x * 4;
+    return {p[0], p[1], p[2], p[3]};
+  }
+
+ private:
+  SDL_Surface* surface_ = nullptr;
+};
+
+::testing::AssertionResult Near(Rgba got, Rgba want, int tolerance = 6) {
+  if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+      std::abs(got.b - want.b) <= tolerance)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "got (" << got.r << "," << got.g << "," << got.b << ") want (" << want.r
+                                       << "," << want.g << "," << want.b << ")";
+}
+
+class RendererTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    RegisterToolkitComponents();
+  }
+  void SetUp() override {
+    session = std::make_unique<SdlSession>();
+    renderer = std::make_unique<Renderer>(session->renderer());
+    dir = fs::temp_directory_path() / ("qb_render_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    TextInput::Unfocus();
+    renderer.reset();
+    session.reset();
+    fs::remove_all(dir);
+  }
+
+  template <class T>
+  T* Get(const std::string& path) {
+    Object* o = rt.engine.Find(path);
+    return o ? o->GetComponent<T>() : nullptr;
+  }
+  // Draws a frame and reads it back through a PNG file, as a screenshot would be.
+  std::unique_ptr<Png> Shot(const std::string& name = "shot.png") {
+    renderer->Draw(rt.engine);
+    EXPECT_TRUE(renderer->SaveScreenshot((dir / name).string()));
+    return std::make_unique<Png>(dir / name);
+  }
+
+  TestRuntime rt;
+  std::unique_ptr<SdlSession> session;
+  std::unique_ptr<Renderer> renderer;
+  fs::path dir;
+};
+
+TEST_F(RendererTest, DrawsCanvasSpriteLabelAndImageIntoTheScreenshot) {
+  ASSERT_TRUE(session->offscreen());
+  rt.Spawn(R"({"name": "Canvas", "components": [{"type": "Canvas", "background": "#141820"}], "children": [
+      {"name": "Box", "position": [-300, -100, 0],
+       "components": [{"type": "Sprite", "size": [200, 120], "color": "#e65c2e", "cornerRadius": 16}]},
+      {"name": "Title", "position": [0, -250, 0],
+       "components": [{"type": "Label", "text": "¡Código encontrado!", "fontSize": 48, "bold": true,
+                       "size": [900, 80], "color": "#ffffff"}]},
+      {"name": "Photo", "position": [300, 100, 0], "components": [{"type": "Image", "size": [160, 160]}]},
+      {"name": "Hidden", "active": false, "position": [0, 200, 0],
+       "components": [{"type": "Sprite", "size": [100, 100], "color": "#00ff00"}]}]})");
+  std::vector<uint8_t> blue(4 * 4 * 4);
+  for (size_t i = 0; i < blue.size(); i += 4) {
+    blue[i] = 40;
+    blue[i + 1] = 90;
+    blue[i + 2] = 230;
+    blue[i + 3] = 255;
+  }
+  Get<Image>("Canvas/Photo")->SetPixels(4, 4, blue);
+
+  auto png = Shot();
+  ASSERT_TRUE(png->ok());
+  ASSERT_EQ(png->width(), 1280);
+  ASSERT_EQ(png->height(), 720);
+  EXPECT_TRUE(Near(png->At(5, 5), {0x14, 0x18, 0x20, 255})) << "canvas background";
+  EXPECT_TRUE(Near(png->At(340, 260), {0xe6, 0x5c, 0x2e, 255})) << "sprite centre";
+  EXPECT_TRUE(Near(png->At(340 - 95, 260), {0xe6, 0x5c, 0x2e, 255})) << "sprite edge, away from the corners";
+  EXPECT_TRUE(Near(png->At(340 - 99, 260 - 59), {0x14, 0x18, 0x20, 255})) << "rounded corner is cut";
+  EXPECT_TRUE(Near(png->At(340 - 110, 260), {0x14, 0x18, 0x20, 255})) << "outside the sprite";
+  EXPECT_TRUE(Near(png->At(940, 460), {40, 90, 230, 255})) << "image";
+  EXPECT_TRUE(Near(png->At(640, 560), {0x14, 0x18, 0x20, 255})) << "an inactive object is not drawn";
+  int bright = 0;
+  for (int y = 80; y < 140; ++y)
+    for (int x = 200; x < 1080; ++x)
+      if (png->At(x, y).r > 200 && png->At(x, y).g > 200) ++bright;
+  EXPECT_GT(bright, 1500) << "the title's text";
+}
+
+TEST_F(RendererTest, ImageRepeatsOutsideTheUnitRectangleAndMirrorsOnNegativeScale) {
+  rt.Spawn(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Wrapped", "position": [-300, 0, 0], "components": [{"type": "Image", "size": [200, 100],
+                                                                  "uvRect": [0.5, 0, 1, 1]}]},
+      {"name": "Mirrored", "position": [300, 0, 0], "scale": [-1, 1, 1],
+       "components": [{"type": "Image", "size": [200, 100], "opaque": false}]}]})");
+  // 16×8: the left half red, the right half blue.
+  std::vector<uint8_t> redBlue(16 * 8 * 4);
+  for (int i = 0; i < 16 * 8; ++i) {
+    bool left = i % 16 < 8;
+    redBlue[i * 4] = left ? 255 : 0;
+    redBlue[i * 4 + 2] = left ? 0 : 255;
+    redBlue[i * 4 + 3] = 255;
+  }
+  Get<Image>("Canvas/Wrapped")->SetPixels(16, 8, redBlue);
+  Get<Image>("Canvas/Mirrored")->SetPixels(16, 8, redBlue);
+  auto png = Shot();
+  ASSERT_TRUE(png->ok());
+  // Wrapped: u from 0.5 to 1.5, so the left half shows blue and the right half red.
+  EXPECT_TRUE(Near(png->At(640 - 300 - 50, 360), {0, 0, 255, 255}));
+  EXPECT_TRUE(Near(png->At(640 - 300 + 50, 360), {255, 0, 0, 255}));
+  // Mirrored: red on the right.
+  EXPECT_TRUE(Near(png->At(640 + 300 - 50, 360), {0, 0, 255, 255}));
+  EXPECT_TRUE(Near(png->At(640 + 300 + 50, 360), {255, 0, 0, 255}));
+}
+
+TEST_F(RendererTest, PanelAlphaFadesChildrenAndFillAmountCutsFromTheLeft) {
+  rt.Spawn(R"({"name": "Canvas", "components": [{"type": "Canvas", "background": "#000000"}], "children": [
+      {"name": "Group", "components": [{"type": "Panel", "alpha": 0.5}], "children": [
+        {"name": "Bar", "components": [{"type": "Sprite", "size": [400, 40], "color": "#ffffff",
+                                        "fillAmount": 0.25}]}]}]})");
+  auto png = Shot();
+  ASSERT_TRUE(png->ok());
+  EXPECT_TRUE(Near(png->At(640 - 150, 360), {128, 128, 128, 255}, 8)) << "half-faded white";
+  EXPECT_TRUE(Near(png->At(640 - 50, 360), {0, 0, 0, 255})) << "beyond a quarter of the bar";
+}
+
+TEST_F(RendererTest, MissingSpriteDrawsAPlainBoxAndWarnsOnce) {
+  LogCapture log;
+  rt.Spawn(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+      {"name": "A", "components": [{"type": "Sprite", "spriteName": "no_such_sprite", "size": [100, 100],
+                                    "color": "#20c040"}]}]})");
+  auto png = Shot();
+  Shot("again.png");
+  ASSERT_TRUE(png->ok());
+  EXPECT_TRUE(Near(png->At(640, 360), {0x20, 0xc0, 0x40, 255}));
+  EXPECT_EQ(log.Count("Sprite not found: no_such_sprite"), 1);
+}
+
+TEST_F(RendererTest, HitTestPicksTheTopmostRunningClickArea) {
+  rt.Spawn(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Back", "components": [{"type": "Sprite", "size": [400, 400]}, {"type": "ClickArea"}]},
+      {"name": "Front", "components": [{"type": "Sprite", "size": [100, 100]}, {"type": "ClickArea"}]},
+      {"name": "Raised", "position": [300, 0, 0],
+       "components": [{"type": "Sprite", "size": [100, 100], "depth": 5}, {"type": "ClickArea"}]},
+      {"name": "Under", "position": [300, 0, 0],
+       "components": [{"type": "Sprite", "size": [100, 100]}, {"type": "ClickArea"}]},
+      {"name": "Turned", "position": [-400, 0, 0], "rotation": [0, 0, 90], "scale": [2, 1, 1],
+       "components": [{"type": "ClickArea", "size": [100, 20]}]}]})");
+  Object* back = rt.engine.Find("Canvas/Back");
+  Object* front = rt.engine.Find("Canvas/Front");
+  EXPECT_EQ(renderer->HitTest(rt.engine, 640, 360), front);
+  EXPECT_EQ(renderer->HitTest(rt.engine, 640 + 150, 360 + 150), back);
+  EXPECT_EQ(renderer->HitTest(rt.engine, 640 + 300, 360), rt.engine.Find("Canvas/Raised")) << "depth draws it last";
+  // 200×20 turned upright: tall and thin.
+  EXPECT_EQ(renderer->HitTest(rt.engine, 640 - 400, 360 + 90), rt.engine.Find("Canvas/Turned"));
+  EXPECT_EQ(renderer->HitTest(rt.engine, 640 - 400 + 30, 360), nullptr);
+
+  front->GetComponent<ClickArea>()->SetEnabled(false);
+  rt.Step();
+  EXPECT_EQ(renderer->HitTest(rt.engine, 640, 360), back) << "a switched-off area lets the click through";
+  back->SetActive(false);
+  rt.Step();
+  EXPECT_EQ(renderer->HitTest(rt.engine, 640, 360), nullptr);
+}
+
+TEST_F(RendererTest, UnchangedFrameReusesLabelTexturesAndImageUploadsFollowTheVersion) {
+  rt.Spawn(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+      {"name": "A", "components": [{"type": "Label", "text": "Cuenta atrás", "size": [400, 60]}]},
+      {"name": "B", "position": [0, 100, 0], "components": [{"type": "Label", "text": "Dilema", "size": [400, 60]}]},
+      {"name": "P", "position": [0, 200, 0], "components": [{"type": "Image", "size": [64, 64]}]}]})");
+  const uint8_t px[] = {1, 2, 3, 255};
+  Get<Image>("Canvas/P")->SetPixels(1, 1, px);
+  renderer->Draw(rt.engine);
+  auto first = renderer->stats();
+  EXPECT_EQ(first.labelRenders, 2u);
+  EXPECT_EQ(first.imageUploads, 1u);
+  renderer->Draw(rt.engine);
+  EXPECT_EQ(renderer->stats().labelRenders, 2u) << "nothing changed, nothing rendered";
+  EXPECT_EQ(renderer->stats().labelHits, first.labelHits + 2);
+  EXPECT_EQ(renderer->stats().imageUploads, 1u);
+
+  Get<Label>("Canvas/A")->color = {1, 0, 0, 1};  // a colour change tints the cached text
+  Get<Label>("Canvas/B")->SetText("Reto");
+  Get<Image>("Canvas/P")->Touch();
+  renderer->Draw(rt.engine);
+  EXPECT_EQ(renderer->stats().labelRenders, 3u);
+  EXPECT_EQ(renderer->stats().imageUploads, 2u);
+}
+
+TEST_F(RendererTest, InputTurnsPressesKeysAndTextIntoClicksValuesAndBack) {
+  rt.Spawn(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Ok", "position": [-300, 0, 0],
+       "components": [{"type": "Sprite", "size": [200, 80]}, {"type": "ClickArea"}, {"type": "Button"}]},
+      {"name": "Other", "position": [300, 0, 0],
+       "components": [{"type": "Sprite", "size": [200, 80]}, {"type": "ClickArea"}]},
+      {"name": "Volume", "position": [0, 200, 0], "components": [{"type": "Slider", "size": [400, 40]}]},
+      {"name": "Code", "position": [0, -200, 0],
+       "components": [{"type": "TextInput", "size": [400, 60], "characterLimit": 10}, {"type": "ClickArea"}]}]})");
+  Input input(rt.engine, *renderer);
+  int clicks = 0, backs = 0;
+  Get<Button>("Canvas/Ok")->OnClick.AddListener([&] { ++clicks; });
+  input.onBack = [&] { ++backs; };
+
+  input.Press(640 - 300, 360);
+  EXPECT_EQ(input.Release(640 - 300 + 50, 360 + 20), rt.engine.Find("Canvas/Ok"));
+  input.Press(640 - 300, 360);
+  EXPECT_EQ(input.Release(640 + 300, 360), nullptr) << "pressed on one button, released on another";
+  EXPECT_EQ(clicks, 1);
+
+  input.Press(640 + 100, 560);  // three quarters along the track
+  EXPECT_FLOAT_EQ(Get<Slider>("Canvas/Volume")->value(), 0.75f);
+  input.Drag(640 - 400, 560);  // dragged past the start: clamped
+  input.Release(640 - 400, 560);
+  EXPECT_FLOAT_EQ(Get<Slider>("Canvas/Volume")->value(), 0.0f);
+  EXPECT_EQ(clicks, 1);
+
+  input.Press(640, 160);
+  input.Release(640, 160);
+  auto* code = Get<TextInput>("Canvas/Code");
+  ASSERT_EQ(TextInput::Focused(), code);
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  SDL_strlcpy(e.text.text, "ÑA12", sizeof(e.text.text));
+  input.Handle(e);
+  e = {};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_BACKSPACE;
+  input.Handle(e);
+  EXPECT_EQ(code->value(), "ÑA1");
+  std::string submitted;
+  code->OnSubmit.AddListener([&](const std::string& v) { submitted = v; });
+  e.key.keysym.sym = SDLK_RETURN;
+  input.Handle(e);
+  EXPECT_EQ(submitted, "ÑA1");
+  e.key.keysym.sym = SDLK_ESCAPE;
+  input.Handle(e);
+  EXPECT_EQ(backs, 1);
+
+  e = {};
+  e.type = SDL_QUIT;
+  input.Handle(e);
+  EXPECT_TRUE(rt.engine.QuitRequested());
+}
+
+TEST_F(RendererTest, ToastsShowInTurnForTheirTimeOverEverything) {
+  rt.Spawn(R"({"name": "Canvas", "components": [{"type": "Canvas", "background": "#000000"}]})");
+  ShowToast("Copiado al portapapeles", 2);
+  ShowToast("Otra vez", 1);
+  auto png = Shot();
+  EXPECT_EQ(renderer->CurrentToast(), "Copiado al portapapeles");
+  rt.clock.Advance(1);
+  png = Shot();
+  ASSERT_TRUE(png->ok());
+  bool lit = false;
+  for (int x = 500; x < 780 && !lit; ++x) lit = png->At(x, 650).r > 10 || png->At(x, 720 - 70 - 20).r > 10;
+  EXPECT_TRUE(lit) << "the toast is drawn at the bottom centre";
+  rt.clock.Advance(1.5);
+  renderer->Draw(rt.engine);
+  EXPECT_EQ(renderer->CurrentToast(), "Otra vez");
+  rt.clock.Advance(1.5);
+  renderer->Draw(rt.engine);
+  EXPECT_EQ(renderer->CurrentToast(), "");
+}
+
+TEST_F(RendererTest, DesktopDeviceCountsVibrationsAndHandsReleaseToTheRenderer) {
+  DesktopDevice device;
+  int releases = 0;
+  device.releaseUnusedAssets = [&] { ++releases; };
+  device.Vibrate();
+  device.Vibrate();
+  device.ReleaseUnusedAssets();
+  device.SetNeverSleep(true);
+  EXPECT_EQ(device.vibrations(), 2);
+  EXPECT_EQ(releases, 1);
+  EXPECT_TRUE(device.neverSleep());
+  EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+  device.SetNeverSleep(false);
+  EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+  EXPECT_TRUE(device.HasCameraPermission());
+  device.Quit();
+  EXPECT_TRUE(rt.engine.QuitRequested());
+}
+
+}  // namespace
