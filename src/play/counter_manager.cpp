@@ -17,16 +17,14 @@
 #include "toolkit/sprite.h"
 #include "toolkit/text_input.h"
 #include "toolkit/value_tweens.h"
+#include "video/video_player_manager.h"
 
 namespace {
 IAudio* Audio() { return Service<IAudio>::Find(); }
 
-// The video screen is reached by its registered name and field, so the timer builds on its
-// contract rather than its header.
-Component* VideoScreen() {
-  auto* engine = Engine::Current();
-  auto* type = Registry::Find("VideoPlayerManager");
-  return engine && type ? engine->FindComponent(*type) : nullptr;
+std::string TypeVideoCall() {
+  auto* screen = VideoPlayerManager::Instance();
+  return screen ? screen->typevideocall : "";
 }
 
 // Moves a button into a row (at the end) and shows it, or out to the row's parent and hides it.
@@ -44,21 +42,6 @@ void Place(Object* button, Grid* row, bool in) {
   button->SetActive(in);
 }
 }  // namespace
-
-std::string CurrentTypeVideoCall() {
-  Component* screen = VideoScreen();
-  if (!screen) return "";
-  const FieldInfo* field = Registry::FindField(*screen, "typevideocall");
-  if (!field) return "";
-  const json value = field->get(*screen);
-  return value.is_string() ? value.get<std::string>() : "";
-}
-
-void SetCurrentTypeVideoCall(const std::string& value) {
-  Component* screen = VideoScreen();
-  if (!screen) return;
-  if (const FieldInfo* field = Registry::FindField(*screen, "typevideocall")) field->set(*screen, value, {});
-}
 
 void CounterManager::ShowCounter() {
   if (text_counter) text_counter->SetText(std::to_string(counter));
@@ -150,11 +133,11 @@ void CounterManager::IncreaseCounter() {
 
 void CounterManager::SetCounter() {
   counterempujon = 0;
-  SetCurrentTypeVideoCall("");
+  if (auto* screen = VideoPlayerManager::Instance()) screen->typevideocall.clear();
 }
 
 void CounterManager::SetVideoMenuPlayer() {
-  const std::string kind = CurrentTypeVideoCall();
+  const std::string kind = TypeVideoCall();
   bool dame3 = false, empujon = false, dice = true, six = true, thirty = true, relayRow2 = true;
   if (kind == "dame3") {
     dame3 = true;

@@ -78,8 +78,3 @@ class CounterManager : public Component {
   void SetInputTouch(bool on);
   Subscription qrFound_;
 };
-
-// The kind of game of the challenge video screen ("timers", "notimer", "dame3", "empujon"), or
-// empty when there is no video screen.
-std::string CurrentTypeVideoCall();
-void SetCurrentTypeVideoCall(const std::string& value);

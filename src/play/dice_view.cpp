@@ -54,7 +54,7 @@ void DiceView::Redraw() {
   const PhysicsQuat turn = dice ? QuatFromEuler(dice->transform.rotation) : PhysicsQuat{};
   const float px = edge > 0 ? edge : 0.6f * std::min(mesh->size.x, mesh->size.y);
   const Vec3 light = [] {
-    Vec3 l{-0.45f, 0.6f, 0.66f};
+    Vec3 l{-0.3f, 0.45f, 0.85f};
     const float n = std::sqrt(Dot(l, l));
     return l * (1 / n);
   }();
@@ -90,7 +90,7 @@ void DiceView::Redraw() {
     const Vec3 n = Rotate(turn, f.normal);
     const Vec3 towardsEye = Vec3{0, 0, kViewer} - n * 0.5f;
     if (Dot(n, towardsEye) <= 0) continue;
-    const float lit = 0.55f + 0.45f * std::max(0.0f, Dot(n, light));
+    const float lit = 0.6f + 0.4f * std::max(0.0f, Dot(n, light));
     const Vec3 c = f.normal * 0.5f;
     auto corner = [&](float a, float b, float inset) { return c + f.u * (a * inset) + f.v * (b * inset); };
     quad({corner(-0.5f, -0.5f, 1), corner(0.5f, -0.5f, 1), corner(0.5f, 0.5f, 1), corner(-0.5f, 0.5f, 1)},

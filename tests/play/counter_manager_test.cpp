@@ -15,18 +15,12 @@
 #include "toolkit/label.h"
 #include "toolkit/text_input.h"
 #include "toolkit/value_tweens.h"
+#include "video/video_player_manager.h"
 
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 
 namespace {
-
-// Stands in for the challenge video screen: the timer reads and clears its kind of game.
-class FakeVideoScreen : public Component {
- public:
-  std::string typevideocall;
-  static void Describe(TypeBuilder<FakeVideoScreen>& t) { t.Field("typevideocall", &FakeVideoScreen::typevideocall); }
-};
 
 struct Moment {
   std::string what;
@@ -268,8 +262,7 @@ TEST_F(CounterTest, TweenColorTakesARandomColourOfTheList) {
 class LayoutTest : public CounterTest {
  protected:
   LayoutTest() {
-    Registry::Add<FakeVideoScreen>("VideoPlayerManager");
-    video = rt.Create("Video")->AddComponent<FakeVideoScreen>();
+    video = rt.Create("Video")->AddComponent<VideoPlayerManager>();
   }
   // Where each button is: "1", "2" (in a row, shown) or "out" (beside the rows, hidden).
   std::string Where(Object* button) const {
@@ -281,7 +274,7 @@ class LayoutTest : public CounterTest {
     return {Where(counter->btn_VideoDame3), Where(counter->btn_Videoempujon), Where(counter->btn_dice),
             Where(counter->btn_6Seg), Where(counter->btn_30Seg)};
   }
-  FakeVideoScreen* video = nullptr;
+  VideoPlayerManager* video = nullptr;
 };
 
 TEST_F(LayoutTest, ButtonsFollowTheKindOfGame) {
