@@ -59,9 +59,14 @@ SqliteSaveGameStore::SqliteSaveGameStore(std::filesystem::path databaseFile) : f
                  ") and could not be moved aside; nothing will be stored");
       return;
     }
+    std::string openError;
+    result = TryOpen(openError);
+    int recovered = result == OpenResult::Ok ? Salvage(setAsideFile_) : 0;
     Log::Error("Save-game database '" + file_.string() + "' is not usable (" + error + "); kept aside as '" +
-               setAsideFile_.string() + "', starting with an empty store");
-    result = TryOpen(error);
+               setAsideFile_.string() + "', " +
+               (recovered ? "recovered " + std::to_string(recovered) + " record(s) from it"
+                          : std::string("starting with an empty store")));
+    error = openError;
   }
   if (result != OpenResult::Ok) {
     Close();
@@ -154,6 +159,39 @@ void SqliteSaveGameStore::MoveFileAside() {
   if (std::filesystem::exists(WithSuffix(file_, "-wal"), ec))
     std::filesystem::rename(WithSuffix(file_, "-wal"), WithSuffix(backup, "-wal"), ec);
   std::filesystem::remove(WithSuffix(file_, "-shm"), ec);
+}
+
+int SqliteSaveGameStore::Salvage(const std::filesystem::path& badFile) {
+  // Work on a copy, so the file kept aside stays exactly as it was found.
+  std::error_code ec;
+  std::filesystem::path scratch = WithSuffix(file_, ".salvage");
+  auto removeScratch = [&] {
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(WithSuffix(scratch, suffix), ec);
+  };
+  removeScratch();
+  std::filesystem::copy_file(badFile, scratch, ec);
+  if (ec) return 0;
+  if (std::filesystem::exists(WithSuffix(badFile, "-wal"), ec))
+    std::filesystem::copy_file(WithSuffix(badFile, "-wal"), WithSuffix(scratch, "-wal"), ec);
+
+  int recovered = 0;
+  sqlite3* old = nullptr;
+  sqlite3_stmt* rows = nullptr;
+  if (sqlite3_open_v2(scratch.c_str(), &old, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(old, "SELECT id, data FROM savegame", -1, &rows, nullptr) == SQLITE_OK) {
+    // Rows are taken as they come; a damaged page ends the walk and what was read is kept.
+    while (sqlite3_step(rows) == SQLITE_ROW) {
+      if (sqlite3_column_type(rows, 0) != SQLITE_TEXT) continue;
+      std::string id(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)), sqlite3_column_bytes(rows, 0));
+      const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(rows, 1));
+      Bytes bytes = data ? Bytes(data, data + sqlite3_column_bytes(rows, 1)) : Bytes{};
+      if (Write(id, bytes)) ++recovered;
+    }
+  }
+  sqlite3_finalize(rows);
+  sqlite3_close(old);
+  removeScratch();
+  return recovered;
 }
 
 void SqliteSaveGameStore::LogFailure(const std::string& what, const std::string& identifier) {

@@ -1,8 +1,8 @@
 #pragma once
 // Save-game store in one SQLite database file: a row per identifier, WAL journal, every commit
 // synced (a save that returned survives a crash or power cut; a kill mid-save leaves the previous
-// version). A file that is not a usable database is renamed aside and a fresh one started, so the
-// app always runs. Not shared between threads without outside locking; main loop only.
+// version). A file that is not a usable database is renamed aside and a fresh one started, with
+// whatever rows could still be read from it, so the app always runs. Not shared between threads without outside locking; main loop only.
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -42,6 +42,8 @@ class SqliteSaveGameStore : public ISaveGameStore {
   OpenResult TryOpen(std::string& error);
   void Close();
   void MoveFileAside();
+  // Copies the rows that can still be read from a set-aside file into this store; how many.
+  int Salvage(const std::filesystem::path& badFile);
   bool Exists(const std::string& identifier);
   void LogFailure(const std::string& what, const std::string& identifier);
 

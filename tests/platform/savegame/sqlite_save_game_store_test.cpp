@@ -163,6 +163,37 @@ TEST(SqliteSaveGameStore, AFileThatIsNotADatabaseIsRenamedAsideAndAFreshStoreWor
   }
 }
 
+TEST(SqliteSaveGameStore, RowsStillReadableInADamagedDatabaseAreCarriedOver) {
+  TempFolder folder;
+  auto file = SqliteSaveGameStore::FileInFolder(folder.Path());
+  {
+    SqliteSaveGameStore store(file);
+    ASSERT_TRUE(store.Save("brizolendat", Sample{20, "credits", {}}));
+    ASSERT_TRUE(store.Save("setdat", Sample{5, "settings", {}}));
+  }
+  // Pages of another table, written after ours, are then smashed.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE other (x BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                             "FROM n WHERE i < 40) INSERT INTO other SELECT randomblob(3000) FROM n",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  std::string bytes = ReadFile(file);
+  ASSERT_GT(bytes.size(), 12u * 4096);
+  std::fill(bytes.begin() + 6 * 4096, bytes.begin() + 10 * 4096, '\xff');
+  WriteFile(file, bytes);
+
+  LogCapture log;
+  SqliteSaveGameStore store(file);
+  ASSERT_EQ(log.Lines(LogLevel::Error).size(), 1u);
+  EXPECT_TRUE(log.Contains("recovered 2 record(s)")) << log.Lines().front();
+  EXPECT_EQ(ReadFile(store.SetAsideFile()), bytes);  // kept exactly as found
+  EXPECT_EQ(store.Load<Sample>("brizolendat"), (Sample{20, "credits", {}}));
+  EXPECT_EQ(store.Load<Sample>("setdat"), (Sample{5, "settings", {}}));
+  EXPECT_FALSE(std::filesystem::exists(file.string() + ".salvage"));
+}
+
 TEST(SqliteSaveGameStore, SomeoneElsesDatabaseIsSetAsideNotChanged) {
   TempFolder folder;
   auto file = SqliteSaveGameStore::FileInFolder(folder.Path());
