@@ -1,0 +1,161 @@
+#include "app/app.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "app/app_options.h"
+#include "app/backends.h"
+#include "app/driver.h"
+#include "app/input.h"
+#include "app/renderer.h"
+#include "app/sdl_session.h"
+#include "engine/assets.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "scanning/card_sheet.h"
+#include "ui/scene_load_manager.h"
+#include "ui/ui_navigation_controller.h"
+
+void RegisterAllComponents();
+
+namespace {
+// Packaged assets: QB_ASSETS_DIR, then beside the executable, then the source tree's.
+std::filesystem::path FindAssets(const char* argv0Dir) {
+  if (const char* env = std::getenv("QB_ASSETS_DIR")) return env;
+  for (auto candidate : {std::filesystem::path(argv0Dir) / "assets", std::filesystem::path(argv0Dir) / "../assets"})
+    if (std::filesystem::exists(candidate / "scenes")) return candidate;
+  return QB_DEFAULT_ASSETS_DIR;
+}
+
+bool HasDisplay() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver && std::string(driver) == "dummy") return false;
+  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
+
+// Back closes the top panel; on the game's root panel it returns to the menu.
+void GoBack(Engine& engine) {
+  if (auto* nav = engine.FindComponent<UINavigationController>()) {
+    if (nav->panels.size() > 1) {
+      nav->PopPanel();
+      return;
+    }
+  }
+  if (engine.ActiveSceneName() == "2-MainGameScreen") SceneLoadManager::Load("3-mainmenu-screen");
+}
+
+std::filesystem::path ExecutableDir() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::current_path() : exe.parent_path();
+}
+}  // namespace
+
+int RunApp(const AppOptions& given) {
+  AppOptions options = given;
+  Assets::SetRoot(FindAssets(ExecutableDir().c_str()));
+
+  if (!options.printCards.empty()) {
+    std::string error;
+    if (!PrintCardSheet(options.printCards, &error)) {
+      std::cerr << "quimbaro: " << error << std::endl;
+      return 1;
+    }
+    std::cout << "Hoja de cartas escrita en " << options.printCards << std::endl;
+    return 0;
+  }
+
+  // Without a display the app still runs: headless, playing the demo script unless given one.
+  bool window = !options.headless && HasDisplay();
+  if (!window) {
+    options.headless = true;
+    if (options.script.empty() && !given.headless) {
+      options.script = (Assets::Root() / "scripts/demo.txt").string();
+      std::cout << "No display: running the demo script " << options.script << std::endl;
+    }
+  }
+  if (options.headless) {
+    // Every log line goes to standard output in a headless run, where a script reads them.
+    Log::SetConsole(false);
+    Log::AddSink([](LogLevel, const std::string& line) { std::cout << line << std::endl; });
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+  }
+
+  std::string error;
+  auto backends = Backends::Make(options, &error);
+  if (!backends) {
+    std::cerr << "quimbaro: " << error << std::endl;
+    return 1;
+  }
+
+  std::unique_ptr<SdlSession> session;
+  std::unique_ptr<Renderer> renderer;
+  bool drawing = window || !options.screenshot.empty();
+  if (drawing) {
+    try {
+      SdlSessionOptions so;
+      so.hidden = !window;
+      session = std::make_unique<SdlSession>(so);
+      renderer = std::make_unique<Renderer>(session->renderer());
+    } catch (const std::exception& e) {
+      std::cerr << "quimbaro: " << e.what() << std::endl;
+      return 1;
+    }
+  }
+
+  RegisterAllComponents();
+  SystemClock systemClock;
+  ManualClock scriptClock;
+  bool scripted = !options.script.empty();
+  Engine engine(scripted ? static_cast<const Clock&>(scriptClock) : systemClock);
+  if (!engine.LoadSceneNow(options.firstScene)) return 1;
+
+  int status = 0;
+  if (scripted) {
+    std::ifstream in(options.script);
+    if (!in) {
+      std::cerr << "quimbaro: cannot read " << options.script << std::endl;
+      return 1;
+    }
+    ScriptDriver driver(engine, [&] {
+      scriptClock.Advance(ScriptDriver::kFrame);
+      engine.Frame(ScriptDriver::kFrame);
+      if (window && renderer) {
+        renderer->Draw(engine);
+        renderer->Present();
+        SDL_PumpEvents();
+      }
+    });
+    status = driver.Run(in, options.script);
+  } else {
+    Input input(engine, *renderer);
+    input.onBack = [&engine] { GoBack(engine); };
+    auto last = std::chrono::steady_clock::now();
+    auto started = last;
+    while (!engine.QuitRequested()) {
+      input.Pump();
+      auto now = std::chrono::steady_clock::now();
+      double dt = std::min(0.1, std::chrono::duration<double>(now - last).count());
+      last = now;
+      engine.Frame(dt);
+      renderer->Draw(engine);
+      // A screenshot without a script shows the first screen once its animations have settled.
+      if (!options.screenshot.empty() && now - started > std::chrono::milliseconds(1500)) break;
+      renderer->Present();
+      if (dt < 1.0 / 120) std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    }
+  }
+  if (!options.screenshot.empty() && renderer) {
+    renderer->Draw(engine);
+    if (!renderer->SaveScreenshot(options.screenshot) && status == 0) status = 1;
+  }
+  engine.Quit();
+  return status;
+}

@@ -1,0 +1,71 @@
+#include "app/backends.h"
+
+#include "app/app_options.h"
+#include "app/desktop_device.h"
+#include "engine/assets.h"
+#include "engine/log.h"
+#include "engine/service.h"
+#include "platform/audio/mixer_audio.h"
+#include "platform/camera/opencv_camera.h"
+#include "platform/content/embedded_store.h"
+#include "platform/content/store_address.h"
+#include "platform/files/files.h"
+#include "platform/http/curl_http.h"
+#include "platform/savegame/sqlite_save_game_store.h"
+#include "platform/video/mpv_video_player.h"
+
+namespace {
+template <class I, class T>
+struct Owned {
+  std::unique_ptr<T> impl;
+  ServiceScope<I> scope;
+  explicit Owned(std::unique_ptr<T> p) : impl(std::move(p)), scope(impl.get()) {}
+};
+}  // namespace
+
+template <class I, class T>
+void Backends::Provide(std::unique_ptr<T> impl) {
+  struct H : Holder {
+    Owned<I, T> owned;
+    explicit H(std::unique_ptr<T> p) : owned(std::move(p)) {}
+  };
+  owned_.push_back(std::make_unique<H>(std::move(impl)));
+}
+
+Backends::~Backends() {
+  StopEmbeddedContentStore();
+  while (!owned_.empty()) owned_.pop_back();
+}
+
+std::unique_ptr<Backends> Backends::Make(const AppOptions& options, std::string* error) {
+  std::unique_ptr<Backends> b(new Backends);
+  Files::SetDataFolder(options.dataDir.empty() ? Files::DefaultDataFolder() : options.dataDir);
+  Files::SetAssetsFolder(Assets::Root().string());
+
+  b->Provide<IDevice>(std::make_unique<DesktopDevice>());
+  b->Provide<IAudio>(std::make_unique<MixerAudio>(Assets::Root()));
+
+  auto cameras = MakeCameraService(options.camera, error);
+  if (!cameras) return nullptr;
+  b->Provide<ICameraService>(std::move(cameras));
+
+  b->Provide<ISaveGameStore>(
+      std::make_unique<SqliteSaveGameStore>(SqliteSaveGameStore::FileInFolder(Files::DataFolder())));
+  b->Provide<IHttp>(std::make_unique<CurlHttp>());
+
+  MpvOptions video;
+  if (options.headless) video.audioOutput = "null";  // no one listens to a headless run
+  b->Provide<IVideoPlayers>(std::make_unique<MpvVideoPlayers>(video));
+
+  if (!options.contentStore.empty()) {
+    SetContentStoreAddress(options.contentStore);
+  } else {
+    std::string address = StartEmbeddedContentStore((Assets::Root() / "videos").string());
+    if (address.empty()) {
+      Log::Warning("Content store: the packaged videos cannot be served; videos will not play");
+    } else {
+      SetContentStoreAddress(address);
+    }
+  }
+  return b;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The scripted driver: runs the app from a command file, one command a line, so whole flows
+// can be tested and shown without a window.
+//   scene NAME | wait SECONDS | frames N | camera FILE | tap TARGET | type TARGET TEXT
+//   call TARGET.Operation [ARG] | set TARGET.field VALUE | print TARGET.field | print scene
+// TARGET is an object path or @Type (the first live component of that type). A line it cannot
+// carry out stops the run with a message naming the line.
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+class Engine;
+
+class ScriptDriver {
+ public:
+  // `frame` runs one frame of the app (engine, rendering); the driver paces frames in real time.
+  ScriptDriver(Engine& engine, std::function<void()> frame);
+
+  // 0 when every line ran; otherwise the message went to stderr and the status is non-zero.
+  int Run(std::istream& script, const std::string& scriptName);
+  // One command; false with `error` set when it cannot be carried out.
+  bool RunLine(const std::string& line, std::string* error);
+
+  static constexpr double kFrame = 1.0 / 60.0;
+  // Frames keep pace with real time, so worker threads, downloads and video behave as in the app.
+  // Tests of flows with no thread involved may turn it off.
+  void SetRealTimePacing(bool on) { pacing_ = on; }
+
+ private:
+  void Frames(int n);
+  Engine& engine_;
+  std::function<void()> frame_;
+  bool pacing_ = true;
+};

@@ -1,0 +1,130 @@
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <fstream>
+#include <set>
+
+#include "app_fixture.h"
+#include "engine/log.h"
+
+namespace {
+// The driver in process, on the packaged scenes, without real-time pacing.
+class DriverTest : public ::testing::Test {
+ protected:
+  DriverTest() : driver(rt.engine, [this] { rt.Step(); }) {
+    RegisterAllComponents();
+    Assets::SetRoot(QB_ASSETS_DIR);
+    driver.SetRealTimePacing(false);
+  }
+  // Runs a script; returns what it printed (stdout) and the status.
+  std::pair<int, std::string> Run(const std::string& script) {
+    std::istringstream in(script);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int status = driver.Run(in, "test.script");
+    std::string out = testing::internal::GetCapturedStdout();
+    err = testing::internal::GetCapturedStderr();
+    return {status, out};
+  }
+  TestRuntime rt;
+  ScriptDriver driver;
+  LogCapture log;
+  std::string err;
+};
+
+TEST_F(DriverTest, SplashMovesOnToTheMenuAndTheMenuIntoTheGame) {
+  auto [status, out] = Run("scene 1-splash-screen\nwait 5\nprint scene\ntap Canvas/Play\nframes 2\nprint scene\n");
+  EXPECT_EQ(status, 0) << err;
+  EXPECT_EQ(out, "scene=3-mainmenu-screen\nscene=2-MainGameScreen\n");
+}
+
+TEST_F(DriverTest, PrintSetAndCallReachFieldsAndOperations) {
+  auto [status, out] = Run(
+      "scene 3-mainmenu-screen\n"
+      "print Canvas/Title.text\n"
+      "set Canvas/Title.text Hola qué tal\n"
+      "print Canvas/Title.text\n"
+      "print @Label.fontSize\n"
+      "call Canvas/Title.SetText @Label.fontSize\n"
+      "print Canvas/Title.text\n");
+  EXPECT_EQ(status, 0) << err;
+  EXPECT_EQ(out, "Canvas/Title.text=Quimbaro\nCanvas/Title.text=Hola qué tal\n@Label.fontSize=104\nCanvas/Title.text=104\n");
+}
+
+TEST_F(DriverTest, ALineItCannotCarryOutStopsTheRunNamingTheLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"scene 3-mainmenu-screen\nfly away\nprint scene\n", "test.script:2: unknown command fly"},
+      {"scene 3-mainmenu-screen\ntap Canvas/Nowhere\n", "test.script:2: no object Canvas/Nowhere"},
+      {"scene 3-mainmenu-screen\nprint Canvas/Title.colour\n", "test.script:2: no field colour"},
+      {"scene 3-mainmenu-screen\ncall @NoSuchType.Go\n", "test.script:2: unknown type @NoSuchType"},
+      {"scene 3-mainmenu-screen\ncall Canvas/Title.Fly\n", "test.script:2: no operation Fly"},
+      {"wait soon\n", "test.script:1: wait needs a number"},
+      {"scene no-such-scene\n", "test.script:1: cannot load scene 'no-such-scene'"},
+  };
+  for (auto& [script, message] : cases) {
+    auto [status, out] = Run(script);
+    EXPECT_NE(status, 0) << script;
+    EXPECT_NE(err.find(message), std::string::npos) << err;
+    EXPECT_EQ(out.find("scene="), std::string::npos) << "nothing after the failing line runs";
+  }
+}
+
+TEST_F(DriverTest, ABrokenSceneFileGivesItsOneLineErrorAndTheOpenSceneStays) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "scenes");
+  std::filesystem::copy(QB_ASSETS_DIR "/prefabs", dir.path() / "prefabs");
+  std::filesystem::copy_file(QB_ASSETS_DIR "/scenes/3-mainmenu-screen.json", dir.path() / "scenes/3-mainmenu-screen.json");
+  dir.Write("scenes/broken.json", R"({"objects": [{"name": "X", "components": [{"type": "Label", "txt": "a"}]}]})");
+  Assets::SetRoot(dir.path());
+  auto [status, out] = Run("scene 3-mainmenu-screen\nscene broken\n");
+  EXPECT_NE(status, 0);
+  auto errors = log.Lines(LogLevel::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("broken.json"), std::string::npos);
+  EXPECT_NE(errors[0].find("object 'X': key 'txt'"), std::string::npos) << errors[0];
+  EXPECT_EQ(rt.engine.ActiveSceneName(), "3-mainmenu-screen");
+}
+
+TEST(AppBinary, CommandLineErrorsAreClearAndHelpWorks) {
+  auto help = RunBinary("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("--script"), std::string::npos);
+  auto bad = RunBinary("--no-such-option");
+  EXPECT_NE(bad.status, 0);
+  EXPECT_NE(bad.output.find("no-such-option"), std::string::npos);
+  auto missing = RunBinary("--headless --script /nonexistent/script.txt");
+  EXPECT_NE(missing.status, 0);
+  auto version = RunBinary("--version");
+  EXPECT_NE(version.output.find("quimbaro"), std::string::npos);
+}
+
+TEST(AppBinary, HeadlessScriptPrintsTheSceneAfterTheSplash) {
+  TempDir dir;
+  std::string script = dir.Write("flow.txt", "scene 1-splash-screen\nwait 3\nprint scene\n");
+  auto r = RunBinary("--headless --data-dir " + (dir.path() / "data").string() + " --script " + script);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("scene=3-mainmenu-screen"), std::string::npos) << r.output;
+}
+
+// The splash in a real window under Xvfb; the screenshot is a real picture, not a blank one.
+TEST(AppBinary, ScreenshotUnderXvfbShowsTheSplash) {
+  if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  TempDir dir;
+  auto png = dir.path() / "splash.png";
+  auto r = RunBinary("--data-dir " + (dir.path() / "data").string() + " --screenshot " + png.string(),
+                     "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x720x24'");
+  ASSERT_EQ(r.status, 0) << r.output;
+  ASSERT_TRUE(std::filesystem::exists(png));
+  // Decode through SDL_image (the app's own loader) and count distinct colours.
+  SDL_Surface* s = IMG_Load(png.c_str());
+  ASSERT_NE(s, nullptr);
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  std::set<uint32_t> colours;
+  auto* px = static_cast<uint32_t*>(rgba->pixels);
+  for (int i = 0; i < rgba->w * rgba->h; i += 7) colours.insert(px[i]);
+  EXPECT_EQ(rgba->w, 1280);
+  EXPECT_GT(colours.size(), 20u) << "a blank or single-colour screenshot";
+  SDL_FreeSurface(rgba);
+  SDL_FreeSurface(s);
+}
+}  // namespace
