@@ -128,6 +128,11 @@ void QRCodeReader::Update() {
     Log::Info("Camera is READY!");
     SetStatus(ReadStatus::Paused);
     if (onReady_.HasListeners()) onReady_.Invoke(*this);
+  } else if (shared_->status != ReadStatus::İnitialize && NeedsSize() && CameraSettled()) {
+    // A scan started before the camera settled, or a camera that changed its frame size: measure
+    // the decode size again instead of decoding frames of another size.
+    Log::Info("Camera is READY!");
+    if (onReady_.HasListeners()) onReady_.Invoke(*this);
   }
   if (shared_->status != ReadStatus::Running) return;
 
@@ -147,6 +152,7 @@ void QRCodeReader::Update() {
     return;
   }
 
+  if (NeedsSize()) return;
   const bool playing = camera_->IsPlaying();
   if (playing) front_ = camera_->GetPixels(std::move(front_));
   {
@@ -162,6 +168,12 @@ void QRCodeReader::Update() {
     MainThreadDecode();
     mainThreadLastDecode_ = float(Time::RealTime());
   }
+}
+
+bool QRCodeReader::NeedsSize() {
+  if (camera_->Width() == 0) return true;
+  ICameraCapture* texture = camera_->Texture();
+  return texture && (texture->CurrentWidth() != camera_->Width() || texture->CurrentHeight() != camera_->Height());
 }
 
 void QRCodeReader::MainThreadDecode() {

@@ -58,6 +58,7 @@ class QRCodeReader : public IReader {
 
   void SetStatus(ReadStatus status);
   bool CameraSettled();
+  bool NeedsSize();  // no decode size yet, or the frames changed size since
   void MainThreadDecode();
   void StopScan(bool forced);
   void PruneWorkers();

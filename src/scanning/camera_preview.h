@@ -1,0 +1,24 @@
+#pragma once
+// Copies the camera's current frame into a preview texture widget when a new one has arrived.
+#include <cstdint>
+
+#include "scanning/reader/device_cam.h"
+#include "toolkit/image.h"
+
+class CameraPreview {
+ public:
+  // Shows the camera in `image`: its rotation and scale become the image's, as the preview needs.
+  void Attach(IDeviceCam& camera, Image& image);
+  void Detach() {
+    camera_ = nullptr;
+    image_ = nullptr;
+  }
+  // Main loop, once per frame.
+  void Refresh();
+  bool Attached() const { return camera_ && image_; }
+
+ private:
+  IDeviceCam* camera_ = nullptr;
+  Image* image_ = nullptr;
+  uint64_t lastSerial_ = ~uint64_t(0);
+};

@@ -1,0 +1,15 @@
+// Registers the scanning screens' component types.
+#include "engine/registry.h"
+#include "scanning/custom_input_camera.h"
+#include "scanning/input_code.h"
+#include "scanning/qr_code_generator.h"
+#include "scanning/qr_code_reader_demo.h"
+#include "scanning/ui_qr_manager.h"
+
+void RegisterScanningComponents() {
+  Registry::Add<UiQRManager>("UiQRManager");
+  Registry::Add<QRCodeReaderDemo>("QRCodeReaderDemo");
+  Registry::Add<InputCode>("InputCode");
+  Registry::Add<CustomInputCamera>("CustomInputCamera");
+  Registry::Add<QRCodeGenerator>("QRCodeGenerator");
+}

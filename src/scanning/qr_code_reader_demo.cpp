@@ -1,0 +1,167 @@
+#include "scanning/qr_code_reader_demo.h"
+
+#include "catalogue/box_codes.h"
+#include "catalogue/qr_scanner_manager.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/service.h"
+#include "platform/device/device.h"
+#include "scanning/reader/qr_code_reader.h"
+#include "ui/modal_panel_controller.h"
+
+namespace {
+const Color kRed{1, 0, 0, 1};
+const Color kBlack{0, 0, 0, 1};
+
+void Vibrate() {
+  if (auto* device = Service<IDevice>::Find()) device->Vibrate();
+}
+}  // namespace
+
+void QRCodeReaderDemo::Describe(TypeBuilder<QRCodeReaderDemo>& t) {
+  t.Field("resultText", &QRCodeReaderDemo::resultText)
+      .Field("image", &QRCodeReaderDemo::image)
+      .Field("ic_button", &QRCodeReaderDemo::ic_button)
+      .Field("ic_buttonFrame", &QRCodeReaderDemo::ic_buttonFrame)
+      .Field("searchingRotation", &QRCodeReaderDemo::searchingRotation)
+      .Field("panelcontroller", &QRCodeReaderDemo::panelcontroller)
+      .Property("status", [](const QRCodeReaderDemo& m) { return m.QRReader ? int(m.QRReader->Status()) : -1; })
+      .Op("TurnOnCamera", &QRCodeReaderDemo::TurnOnCamera)
+      .Op("TurnOffCamera", &QRCodeReaderDemo::TurnOffCamera)
+      .Op("StartScanning", &QRCodeReaderDemo::StartScanning)
+      .Op("StopScanning", &QRCodeReaderDemo::StopScanning)
+      .Op("OnScanFound", &QRCodeReaderDemo::OnScanFound)
+      .Op("OnFound", [](QRCodeReaderDemo& m, const Value& v) { m.OnFound(std::nullopt, v.As<std::string>()); });
+}
+
+bool QRCodeReaderDemo::IsKnownDilemma(const std::string& value) {
+  if (FindBoxCode(value)) return true;
+  auto* catalogue = QRScannerManager::Instance();
+  return catalogue && catalogue->FoundQRCode(value);
+}
+
+void QRCodeReaderDemo::OnCreated() {
+  if (auto* device = Service<IDevice>::Find()) {
+    AutoRotation landscapeOnly;
+    landscapeOnly.portrait = false;
+    landscapeOnly.portraitUpsideDown = false;
+    device->SetAutoRotation(landscapeOnly);
+  }
+}
+
+void QRCodeReaderDemo::OnEnabled() {
+  if (QRReader) QRReader->Destroy();  // the reader of an earlier enable
+  preview_.Detach();
+  QRReader = std::make_shared<QRCodeReader>();
+  readySub_ = QRReader->OnReady().Subscribe([this](IReader& r) { StartReadingQR(r); });
+  statusSub_ = QRReader->StatusChanged().Subscribe([this](IReader& r) { QRReader_StatusChanged(r); });
+  TurnOnCamera();
+}
+
+void QRCodeReaderDemo::OnFrame() {
+  try {
+    QRReader->Update();
+  } catch (const std::exception& e) {
+    Log::Error(e.what());
+  }
+  preview_.Refresh();
+}
+
+void QRCodeReaderDemo::OnDisabled() {
+  readySub_.Reset();
+  statusSub_.Reset();
+  TurnOffCamera();
+}
+
+void QRCodeReaderDemo::SetText(const std::string& text) {
+  if (resultText) resultText->SetText(text);
+}
+
+void QRCodeReaderDemo::PaintButton(const std::string& sprite, const Color& color) {
+  if (ic_button) {
+    ic_button->spriteName = sprite;
+    ic_button->color = color;
+  }
+  for (Sprite* s : ic_buttonFrame)
+    if (s) s->color = color;
+}
+
+void QRCodeReaderDemo::HideSpinner() {
+  if (!searchingRotation) return;
+  searchingRotation->ResetToBeginning();
+  searchingRotation->SetEnabled(false);
+  searchingRotation->object().SetActive(false);
+}
+
+void QRCodeReaderDemo::TurnOnCamera() {
+  if (QRReader && QRReader->Camera()) QRReader->Camera()->Play();
+}
+
+void QRCodeReaderDemo::TurnOffCamera() {
+  if (QRReader && QRReader->Camera()) QRReader->Camera()->Stop();
+}
+
+void QRCodeReaderDemo::StartScanning() {
+  if (!QRReader) {
+    SetText("Escanea");
+    Log::Warning("No valid camera - Click Start");
+    return;
+  }
+  switch (QRReader->Status()) {
+    case ReadStatus::Paused:
+      SetText("Escanea");
+      PaintButton("square_1_complete", kRed);
+      OnScanFound();
+      if (searchingRotation) {
+        searchingRotation->object().SetActive(true);
+        searchingRotation->PlayForward();
+      }
+      break;
+    case ReadStatus::Running:
+      StopScanning();
+      break;
+    case ReadStatus::İnitialize:
+      break;
+  }
+}
+
+void QRCodeReaderDemo::StopScanning() {
+  SetText("Escanea");
+  PaintButton("icon_qr", kBlack);
+  HideSpinner();
+  if (QRReader) QRReader->Stop();
+}
+
+void QRCodeReaderDemo::OnScanFound() {
+  QRReader->Scan([this](const std::string& type, const std::string& value) { OnFound(type, value); });
+}
+
+bool QRCodeReaderDemo::OnFound(const std::optional<std::string>&, const std::string& barCodeValue) {
+  if (searchingRotation) {
+    searchingRotation->ResetToBeginning();
+    searchingRotation->SetEnabled(false);
+    searchingRotation->object().SetActive(true);
+  }
+  if (QRReader) QRReader->Stop();
+  StopScanning();
+  if (IsKnownDilemma(barCodeValue)) {
+    SetText("¡Dilema encontrado!");
+    if (ic_button) ic_button->spriteName = "icon_qr";
+    Vibrate();
+    return true;
+  }
+  SetText("¡Dilema no encontrado!");
+  if (ic_button) ic_button->spriteName = "icon_qr";
+  Vibrate();
+  if (panelcontroller) panelcontroller->TweenForward();
+  return false;
+}
+
+void QRCodeReaderDemo::StartReadingQR(IReader& sender) {
+  if (image && sender.Camera()) preview_.Attach(*sender.Camera(), *image);
+}
+
+void QRCodeReaderDemo::QRReader_StatusChanged(IReader& sender) {
+  if (sender.Status() == ReadStatus::Paused) SetText("Escanea");
+  if (sender.Status() == ReadStatus::Running) SetText("Escaneando...");
+}

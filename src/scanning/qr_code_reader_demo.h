@@ -1,0 +1,56 @@
+#pragma once
+// The simple scanner screen: one scan per press of the scan button, a spinner while scanning,
+// and the outcome in the words of dilemmas. A value is a known dilemma when it is a challenge id
+// of the catalogue or one of the box codes.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/callback.h"
+#include "engine/registry.h"
+#include "engine/singleton.h"
+#include "scanning/camera_preview.h"
+#include "scanning/reader/reader.h"
+#include "toolkit/image.h"
+#include "toolkit/label.h"
+#include "toolkit/sprite.h"
+#include "toolkit/value_tweens.h"
+
+class ModalPanelController;
+
+class QRCodeReaderDemo : public Singleton<QRCodeReaderDemo> {
+ public:
+  std::shared_ptr<IReader> QRReader;
+  Label* resultText = nullptr;
+  Image* image = nullptr;
+  Sprite* ic_button = nullptr;
+  std::vector<Sprite*> ic_buttonFrame;
+  RotationTween* searchingRotation = nullptr;
+  ModalPanelController* panelcontroller = nullptr;
+
+  void TurnOnCamera();
+  void TurnOffCamera();
+  void StartScanning();
+  void StopScanning();
+  void OnScanFound();
+  bool OnFound(const std::optional<std::string>& barCodeType, const std::string& barCodeValue);
+  void StartReadingQR(IReader& sender);
+  void QRReader_StatusChanged(IReader& sender);
+  static bool IsKnownDilemma(const std::string& value);
+
+  static void Describe(TypeBuilder<QRCodeReaderDemo>& t);
+
+ protected:
+  void OnCreated() override;
+  void OnEnabled() override;
+  void OnFrame() override;
+  void OnDisabled() override;
+
+ private:
+  void SetText(const std::string& text);
+  void PaintButton(const std::string& sprite, const Color& color);
+  void HideSpinner();
+  Subscription readySub_, statusSub_;
+  CameraPreview preview_;
+};

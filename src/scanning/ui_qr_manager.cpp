@@ -1,0 +1,199 @@
+#include "scanning/ui_qr_manager.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "catalogue/box_codes.h"
+#include "catalogue/qr_scanner_manager.h"
+#include "engine/log.h"
+#include "engine/service.h"
+#include "platform/audio/audio.h"
+#include "platform/device/device.h"
+#include "scanning/reader/qr_code_reader.h"
+
+namespace {
+std::string Upper(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+  return s;
+}
+}  // namespace
+
+void UiQRManager::Describe(TypeBuilder<UiQRManager>& t) {
+  t.Field("resultText", &UiQRManager::resultText)
+      .Field("image", &UiQRManager::image)
+      .Field("codeparsed", &UiQRManager::codeparsed)
+      .Field("codeNumb", &UiQRManager::codeNumb)
+      .Hook("OnEventQRFound", &UiQRManager::OnEventQRFound)
+      .Hook("OnEventQRMissed", &UiQRManager::OnEventQRMissed)
+      .Property("status", [](const UiQRManager& m) { return m.QRReader ? int(m.QRReader->Status()) : -1; })
+      .Op("TurnOnCamera", &UiQRManager::TurnOnCamera)
+      .Op("TurnOffCamera", &UiQRManager::TurnOffCamera)
+      .Op("StartScanning", &UiQRManager::StartScanning)
+      .Op("StopScanning", &UiQRManager::StopScanning)
+      .Op("OnScanFound", &UiQRManager::OnScanFound)
+      .Op("SetOnFoundEffects", &UiQRManager::SetOnFoundEffects)
+      .Op("UpdateManualNumbers", &UiQRManager::UpdateManualNumbers)
+      .Op("SearchCodeSerial", &UiQRManager::SearchCodeSerial)
+      .Op("CodeSerialClear", &UiQRManager::CodeSerialClear)
+      .Op("OnFound", [](UiQRManager& m, const Value& v) { m.OnFound(std::nullopt, v.As<std::string>()); });
+}
+
+void UiQRManager::OnCreated() {
+  maincodes.clear();
+  for (auto& row : BoxCodeTable()) maincodes.emplace_back(row.code);
+  if (auto* device = Service<IDevice>::Find()) {
+    AutoRotation landscapeOnly;
+    landscapeOnly.portrait = false;
+    landscapeOnly.portraitUpsideDown = false;
+    device->SetAutoRotation(landscapeOnly);
+    device->SetNeverSleep(true);
+  }
+  QRReader = std::make_shared<QRCodeReader>();
+  if (auto* catalogue = QRScannerManager::Instance()) catalogue->QRReader = QRReader;
+}
+
+void UiQRManager::OnEnabled() {
+  readySub_ = QRReader->OnReady().Subscribe([this](IReader& r) { StartReadingQR(r); });
+  statusSub_ = QRReader->StatusChanged().Subscribe([this](IReader& r) { QRReader_StatusChanged(r); });
+  TurnOnCamera();
+}
+
+Routine UiQRManager::StartRoutineBody() {
+  co_await WaitGameTime{1};
+  if (QRReader->Status() == ReadStatus::Paused) TurnOnCamera();
+}
+
+void UiQRManager::OnFirstRun() {
+  if (startRoutine_) StopRoutine(*startRoutine_);
+  startRoutine_ = StartRoutine(StartRoutineBody());
+}
+
+void UiQRManager::OnFrame() {
+  try {
+    QRReader->Update();
+  } catch (const std::exception& e) {
+    Log::Error(e.what());  // a failed main-loop decode ends this step; the next frame tries again
+  }
+  preview_.Refresh();
+}
+
+void UiQRManager::OnDisabled() {
+  if (startRoutine_) StopRoutine(*startRoutine_);
+  startRoutine_.reset();
+  readySub_.Reset();
+  statusSub_.Reset();
+  TurnOffCamera();
+}
+
+void UiQRManager::OnDestroyed() { preview_.Detach(); }
+
+void UiQRManager::SetText(const std::string& text) {
+  if (resultText) resultText->SetText(text);
+}
+
+void UiQRManager::Vibrate() {
+  if (auto* device = Service<IDevice>::Find()) device->Vibrate();
+}
+
+void UiQRManager::TurnOnCamera() {
+  if (QRReader->Camera()) QRReader->Camera()->Play();
+  StartScanning();
+}
+
+void UiQRManager::TurnOffCamera() {
+  if (QRReader->Camera()) QRReader->Camera()->Stop();
+  StopScanning();
+}
+
+void UiQRManager::StartScanning() {
+  if (!QRReader) {
+    Log::Warning("No valid camera - Click Start");
+    return;
+  }
+  switch (QRReader->Status()) {
+    case ReadStatus::Paused:
+      SetText("Escanea");
+      OnScanFound();
+      break;
+    case ReadStatus::Running:
+      StopScanning();
+      break;
+    case ReadStatus::İnitialize:
+      break;
+  }
+}
+
+void UiQRManager::StopScanning() { QRReader->Stop(); }
+
+void UiQRManager::OnScanFound() {
+  QRReader->Scan([this](const std::string& type, const std::string& value) { OnFound(type, value); });
+}
+
+std::optional<std::string> UiQRManager::FoundQRCodeLocal(const std::string& code) const {
+  for (auto& c : maincodes)
+    if (c == code) return c;
+  return std::nullopt;
+}
+
+bool UiQRManager::OnFound(const std::optional<std::string>&, const std::string& barCodeValue) {
+  auto* catalogue = QRScannerManager::Instance();
+  auto box = FoundQRCodeLocal(barCodeValue);
+  if (!box) {
+    SetText("¡Codigo Base no encontrado!");
+    Vibrate();
+    OnEventQRMissed.Raise();
+    if (catalogue && catalogue->OnQRMissed.HasListeners()) catalogue->OnQRMissed.Invoke();
+    return false;
+  }
+  QRReader->Stop();
+  SetText("¡Codigo Base encontrado!");
+  Vibrate();
+  OnEventQRFound.Raise();
+
+  std::string id = DrawChallengeId(*box);
+  Log::Info("Buscasdtes " + *box + " y te dio este " + id);
+  const QRCodeData* record = catalogue ? catalogue->FoundQRCode(id) : nullptr;
+  if (record) {
+    SetText("¡Codigo encontrado!");
+    Vibrate();
+    OnEventQRFound.Raise();
+    if (catalogue->OnQRFound.HasListeners()) catalogue->OnQRFound.Invoke(*record);
+    SetOnFoundEffects();
+    return true;
+  }
+  SetText("¡Codigo no encontrado!");
+  Vibrate();
+  OnEventQRMissed.Raise();
+  if (catalogue && catalogue->OnQRMissed.HasListeners()) catalogue->OnQRMissed.Invoke();
+  return false;
+}
+
+void UiQRManager::SetOnFoundEffects() {
+  if (auto* audio = Service<IAudio>::Find()) audio->PlaySound("found");
+}
+
+void UiQRManager::UpdateManualNumbers() {
+  const std::string text = codeparsed ? codeparsed->text : "";
+  for (size_t i = 0; i < codeNumb.size(); ++i)
+    if (codeNumb[i]) codeNumb[i]->SetText(i < text.size() ? text.substr(i, 1) : "");
+}
+
+void UiQRManager::SearchCodeSerial() {
+  if (!codeparsed || codeparsed->text.size() != 10) return;
+  OnFound(std::nullopt, Upper(codeparsed->text));
+}
+
+void UiQRManager::CodeSerialClear() {
+  for (Label* l : codeNumb)
+    if (l) l->SetText("");
+  if (codeparsed) codeparsed->SetText("");
+}
+
+void UiQRManager::StartReadingQR(IReader& sender) {
+  if (image && sender.Camera()) preview_.Attach(*sender.Camera(), *image);
+}
+
+void UiQRManager::QRReader_StatusChanged(IReader& sender) {
+  if (sender.Status() == ReadStatus::Paused) SetText("Escanea");
+  if (sender.Status() == ReadStatus::Running) SetText("Escaneando...");
+}

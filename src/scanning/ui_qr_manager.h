@@ -1,0 +1,60 @@
+#pragma once
+// The QR scanner screen: live preview, its QR reader, box code resolution of every decoded or
+// typed value, found and missed feedback (text, vibration, sound, hooks).
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/callback.h"
+#include "engine/hook.h"
+#include "engine/registry.h"
+#include "scanning/camera_preview.h"
+#include "scanning/reader/reader.h"
+#include "toolkit/image.h"
+#include "toolkit/label.h"
+
+class UiQRManager : public Component {
+ public:
+  std::shared_ptr<IReader> QRReader;
+  Label* resultText = nullptr;
+  Image* image = nullptr;
+  Hook<> OnEventQRFound;
+  Hook<> OnEventQRMissed;
+  Label* codeparsed = nullptr;
+  std::vector<Label*> codeNumb;
+
+  void TurnOnCamera();
+  void TurnOffCamera();
+  void StartScanning();
+  void StopScanning();
+  void OnScanFound();
+  bool OnFound(const std::optional<std::string>& barCodeType, const std::string& barCodeValue);
+  void SetOnFoundEffects();
+  std::optional<std::string> FoundQRCodeLocal(const std::string& code) const;
+  void UpdateManualNumbers();
+  void SearchCodeSerial();
+  void CodeSerialClear();
+  void StartReadingQR(IReader& sender);
+  void QRReader_StatusChanged(IReader& sender);
+
+  static void Describe(TypeBuilder<UiQRManager>& t);
+
+ protected:
+  void OnCreated() override;
+  void OnEnabled() override;
+  void OnFirstRun() override;
+  void OnFrame() override;
+  void OnDisabled() override;
+  void OnDestroyed() override;
+
+ private:
+  void SetText(const std::string& text);
+  static void Vibrate();
+  Routine StartRoutineBody();
+
+  std::vector<std::string> maincodes;
+  std::optional<RoutineHandle> startRoutine_;
+  Subscription readySub_, statusSub_;
+  CameraPreview preview_;
+};
