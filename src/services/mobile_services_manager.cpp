@@ -19,9 +19,13 @@ void MobileServicesManager::OnFirstRun() {
 void MobileServicesManager::SharingVideo() {
   auto* kit = Service<IMobileServices>::Find();
   if (!kit) return;
-  if (kit->ShareUrl(ProductPageAddress(), "") && toast) {
+  if (!kit->ShareUrl(ProductPageAddress(), "")) return;
+  // The desktop has no share sheet: the link went to the clipboard, so say so.
+  if (toast) {
     if (toastRoutine_) StopRoutine(toastRoutine_);
     toastRoutine_ = StartRoutine(ShowToast());
+  } else {
+    kit->ShowNotice("Enlace copiado", 2.0);
   }
 }
 

@@ -7,7 +7,8 @@ class Label;
 
 class MobileServicesManager : public Singleton<MobileServicesManager> {
  public:
-  Label* toast = nullptr;  // "Enlace copiado", shown briefly when the link went to the clipboard
+  // Shows "Enlace copiado" briefly when the link went to the clipboard; without it the kit's notice does.
+  Label* toast = nullptr;
 
   void SharingVideo();
 

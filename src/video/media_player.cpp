@@ -32,10 +32,10 @@ void MediaPlayer::ShowFrame() {
 }
 
 void MediaPlayer::Load(const std::string& address) {
-  m_strFileName = address;
+  m_strFileName = ResolveVideoUrl(address);
   if (!player_) return;
   player_->SetLooping(m_bLoop);
-  player_->SetSource(address);
+  player_->SetSource(m_strFileName);
   if (m_bAutoPlay)
     player_->Play();
   else
@@ -91,7 +91,7 @@ std::string MediaPlayer::StateName() const {
 void MediaPlayer::DownloadAndLoad(const std::string& url) { StartRoutine(DownloadAndLoadRoutine(url)); }
 
 Routine MediaPlayer::DownloadAndLoadRoutine(std::string url) {
-  url = TrimUrl(url);
+  url = ResolveVideoUrl(TrimUrl(url));
   CacheName name = CacheNameRuleB(url);
   if (!name.Ok()) {
     Log::Warning("No cache name for " + MaskUrlQuery(url) + ": " + name.problem);

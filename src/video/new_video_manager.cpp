@@ -134,7 +134,7 @@ void NewVideoManager::CopyStreamingAssetVideoAndLoad(const std::string& strURL) 
 // Rule A: a stored copy is played without any network access; otherwise the video is downloaded,
 // stored and played, and when it cannot be downloaded or stored the URL is streamed directly.
 Routine NewVideoManager::CachedFetch(std::string strURL, bool play) {
-  strURL = TrimUrl(strURL);
+  strURL = ResolveVideoUrl(TrimUrl(strURL));
   if (strURL.empty()) co_return;
   auto hand = [this, play](const std::string& address) {
     if (play)
@@ -176,7 +176,7 @@ Routine NewVideoManager::CachedFetch(std::string strURL, bool play) {
 
 // Rule B, without the reuse check: always downloads, then plays the stored copy.
 Routine NewVideoManager::AlwaysDownload(std::string strURL) {
-  strURL = TrimUrl(strURL);
+  strURL = ResolveVideoUrl(TrimUrl(strURL));
   Log::Info("DownloadStreamingVideo : " + MaskUrlQuery(strURL));
   CacheName name = CacheNameRuleB(strURL);
   if (!name.Ok()) {

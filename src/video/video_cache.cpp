@@ -1,5 +1,6 @@
 #include "video/video_cache.h"
 
+#include "platform/content/store_address.h"
 #include "platform/files/files.h"
 
 namespace {
@@ -16,6 +17,11 @@ std::string TrimUrl(std::string_view url) {
   while (b < e && IsSpace(url[b])) ++b;
   while (e > b && IsSpace(url[e - 1])) --e;
   return std::string(url.substr(b, e - b));
+}
+
+std::string ResolveVideoUrl(const std::string& url) {
+  if (url.empty() || url.find("://") != std::string::npos) return url;
+  return ContentStoreUrl(url);
 }
 
 bool IsSafeCacheName(std::string_view name) {

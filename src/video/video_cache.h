@@ -18,6 +18,10 @@ struct CacheName {
 // Leading and trailing white space removed.
 std::string TrimUrl(std::string_view url);
 
+// Scene data and the driver may name a video by its object name in the content store
+// ("instructions%2Fcomo-jugar.mp4?v=1"); anything with a scheme is already a full address.
+std::string ResolveVideoUrl(const std::string& trimmedUrl);
+
 CacheName CacheNameRuleA(std::string_view trimmedUrl);
 CacheName CacheNameRuleB(std::string_view trimmedUrl);
 CacheName CacheNameRuleC(std::string_view trimmedName);

@@ -1,6 +1,7 @@
 #include "video/video_instruction_btn.h"
 
 #include "catalogue/qr_code_data.h"
+#include "video/video_cache.h"
 #include "video/video_player_manager.h"
 
 void VideoInstructionBtn::PlayInstruction() {
@@ -9,7 +10,7 @@ void VideoInstructionBtn::PlayInstruction() {
   QRCodeData record;
   record.id = nameInstruction;
   record.name = nameInstruction;
-  record.url = urlInstruction;
+  record.url = ResolveVideoUrl(urlInstruction);
   record.typecode = "instruction";
   record.timer = 0;
   screen->SetCodeandPlay(record);

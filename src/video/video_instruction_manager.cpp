@@ -7,6 +7,7 @@
 #include "toolkit/tween_player.h"
 #include "video/new_video_manager.h"
 #include "video/qr_code_data_field.h"
+#include "video/video_cache.h"
 #include "video/video_player_manager.h"
 
 void VideoInstructionManager::SetVideoURL(const QRCodeData& code) {
@@ -20,7 +21,7 @@ void VideoInstructionManager::SetVideoURL(const QRCodeData& code) {
 void VideoInstructionManager::SetVideoAddress(const std::string& url) {
   QRCodeData code;
   code.id = code.name = url;
-  code.url = url;
+  code.url = ResolveVideoUrl(TrimUrl(url));
   code.typecode = "instruction";
   SetVideoURL(code);
 }

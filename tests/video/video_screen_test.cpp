@@ -318,6 +318,11 @@ TEST_F(VideoScreenTest, SharingPutsTheProductPageOutAndShowsAToast) {
   EXPECT_EQ(toast->text, "Enlace copiado");
   rt.Advance(2.2);
   EXPECT_FALSE(toast->object().activeSelf());
+  EXPECT_TRUE(kit.notices.empty());
+  // Without a label of its own the kit shows the notice.
+  MobileServicesManager::Instance()->toast = nullptr;
+  screen->SharePage();
+  EXPECT_EQ(kit.notices, std::vector<std::string>{"Enlace copiado"});
   // A second manager (the scene loaded again) refuses and starts nothing.
   rt.Create("Again")->AddComponent<MobileServicesManager>();
   rt.Step();

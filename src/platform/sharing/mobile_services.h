@@ -13,6 +13,8 @@ class IMobileServices {
   // Shares an address with a subject. True when the address went to the clipboard (the desktop
   // has no share sheet), so the caller should tell the player.
   virtual bool ShareUrl(const std::string& address, const std::string& subject) = 0;
+  // A short notice over everything (a toast), for a few seconds.
+  virtual void ShowNotice(const std::string& text, double seconds) = 0;
 };
 
 // The product web page shared by the share buttons: host and path, no scheme (a setting).

@@ -12,6 +12,7 @@ class RecordingMobileServices : public IMobileServices {
   int installationTimeQueries = 0;
   std::vector<std::pair<std::string, std::string>> shares;  // address, subject
   bool copiesToClipboard = true;
+  std::vector<std::string> notices;
 
   bool IsInitialized() const override { return initializations > 0; }
   void Initialize() override { ++initializations; }
@@ -23,4 +24,5 @@ class RecordingMobileServices : public IMobileServices {
     shares.emplace_back(address, subject);
     return copiesToClipboard;
   }
+  void ShowNotice(const std::string& text, double) override { notices.push_back(text); }
 };
