@@ -1,0 +1,215 @@
+#!/usr/bin/env python3
+"""Writes the challenge video prefabs (assets/prefabs/video_*.json). Run by hand after changing it;
+the outputs are committed. Layout is for the 1280x720 canvas, positions from the parent's centre."""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "prefabs")
+
+TEXT = "#e8e6f0"
+DARK = "#1b1d2a"
+ACCENT = "#f5a623"
+NAV = "@Canvas"  # the scene's UI root with the panel stack
+
+
+def label(name, text, pos, size, font=28, bold=False, color=TEXT, wrap=True, align="center"):
+    return {"name": name, "position": pos, "components": [
+        {"type": "Label", "text": text, "size": size, "fontSize": font, "bold": bold, "color": color,
+         "wrap": wrap, "alignment": align}]}
+
+
+def button(name, text, pos, size, on_click, color="#3a3d5c", text_color=TEXT, font=24, extra=None):
+    components = [
+        {"type": "Sprite", "size": size, "color": color, "cornerRadius": 14},
+        {"type": "ClickArea"},
+        {"type": "Button", "OnClick": on_click},
+        {"type": "UILimitClickTime", "_chickInterval": 0.4},
+    ] + (extra or [])
+    return {"name": name, "position": pos, "components": components, "children": [
+        label("Label", text, [0, 0], [size[0] - 10, size[1] - 6], font, True, text_color)]}
+
+
+def call(target, op, arg=None, arg_from=None):
+    b = {"target": target, "call": op}
+    if arg is not None:
+        b["arg"] = arg
+    if arg_from is not None:
+        b["argFrom"] = arg_from
+    return b
+
+
+def push(panel):
+    return call(NAV, "UINavigationController.PushPanel", panel)
+
+
+LOADERS = [  # the transition's order: silaba, categoria, situacion, unatras
+    ("Silaba", "Sílaba", "#2e8b57"),
+    ("Categoria", "Categoría", "#8e44ad"),
+    ("Situacion", "Situación", "#1f5fa8"),
+    ("Unatras", "Una atrás", "#c0392b"),
+]
+
+
+def loader(name, title, colour):
+    # Shown by the transition, the loader fades out and then plays the found challenge's video.
+    return {"name": name, "active": False, "components": [
+        {"type": "Panel"},
+        {"type": "AlphaTween", "from": 1, "to": 0, "duration": 0.6, "delay": 1.2, "method": "easeIn"},
+        {"type": "TweenPlayer", "includeChildren": True, "resetOnPlay": True, "OnFinished": [
+            call(NAV, "UINavigationController.PopPanel"),
+            call("@../..", "VideoPlayerManager.SetVideoDownloadAndPlay",
+                 arg_from="@../..:VideoPlayerManager.codeQR"),
+        ]},
+    ], "children": [
+        {"name": "Backdrop", "components": [{"type": "Sprite", "size": [1280, 720], "color": colour}]},
+        {"name": "Title", "position": [0, -30], "components": [
+            {"type": "Label", "text": title, "size": [900, 120], "fontSize": 96, "bold": True, "color": "#ffffff"},
+            {"type": "ScaleTween", "from": [0.6, 0.6, 1], "to": [1, 1, 1], "duration": 0.5, "method": "easeOut"}]},
+        label("Hint", "Preparando el reto…", [0, 70], [900, 50], 30),
+    ]}
+
+
+def video_screen():
+    actions = {"name": "Actions", "position": [430, 215], "components": [
+        {"type": "Grid", "cell": [190, 76], "maxPerLine": 2}], "children": [
+        button("Qr", "Escanear", [0, 0], [180, 64],
+               [call("@../..", "VideoPlayerManager.PauseVideo"), push("QRScannerPanel")], ACCENT, DARK),
+        button("Dice", "Dado", [0, 0], [180, 64],
+               [call("@../..", "VideoPlayerManager.PauseVideo"), push("DicePanel")]),
+        button("Six", "6 segundos", [0, 0], [180, 64], [call("@.", "SimpleEvent.ExecuteEvent")],
+               extra=[{"type": "SimpleEvent", "OnExec": [call("@../..", "VideoPlayerManager.PauseVideo"),
+                                                         push("TimerPanel")]}]),
+        button("Thirty", "30 segundos", [0, 0], [180, 64], [call("@.", "SimpleEvent.ExecuteEvent")],
+               extra=[{"type": "SimpleEvent", "OnExec": [call("@../..", "VideoPlayerManager.PauseVideo"),
+                                                         push("TimerPanel")]}]),
+    ]}
+    controls = {"name": "Controls", "position": [-150, 215], "children": [
+        button("Rwd10", "−10", [-250, 0], [100, 56], [call("@../..", "VideoPlayerManager.Rwd10")]),
+        button("PlayPause", "Pausa", [-125, 0], [130, 56], [call("@../..", "VideoPlayerManager.ToogleVideoState")]),
+        button("Fwd10", "+10", [0, 0], [100, 56], [call("@../..", "VideoPlayerManager.Fwd10")]),
+        button("Stop", "Parar", [120, 0], [120, 56], [call("@../..", "VideoPlayerManager.StopVideo")]),
+        button("Share", "Compartir", [260, 0], [140, 56], [call("@../..", "VideoPlayerManager.SharePage")]),
+    ]}
+    return {"name": "VideoScreen", "components": [
+        {"type": "Panel"},
+        {"type": "VideoPlayerManager",
+         "ctrl_videoplayer": "@./Surface", "namechallenge": "@./Name", "typechallenge": "@./Type",
+         "descchallenge": "@./Description", "bar": "@./Progress/Fill",
+         "btn_qr": "@./Actions/Qr", "btn_dice": "@./Actions/Dice", "btn_6seg": "@./Actions/Six",
+         "btn_30Seg": "@./Actions/Thirty", "gridButtons": "@./Actions", "typevideocall": "timers",
+         "fixedVideoUrl": "instructions%2Fcomo-jugar.mp4?v=1",
+         "OnEventPlay": [call("@./Controls/PlayPause/Label", "Label.SetText", "Pausa")],
+         "OnEventPause": [call("@./Controls/PlayPause/Label", "Label.SetText", "Seguir")]},
+    ], "children": [
+        {"name": "Backdrop", "components": [{"type": "Sprite", "size": [1280, 720], "color": "#14162a"}]},
+        label("Name", "Escanea una caja o elige un juego", [-150, -300], [700, 56], 34, True),
+        label("Type", "", [430, -300], [380, 40], 24, False, ACCENT),
+        label("Description", "", [430, -120], [380, 260], 24, False, TEXT, True, "left"),
+        {"name": "Surface", "position": [-150, -40], "components": [
+            {"type": "Image", "size": [640, 360], "color": "#ffffff"},
+            {"type": "MediaPlayer", "target": "@.", "m_bAutoPlay": True,
+             "OnEnd": [call("@../", "VideoPlayerManager.Ended")]}]},
+        {"name": "Progress", "position": [-150, 155], "children": [
+            {"name": "Back", "components": [{"type": "Sprite", "size": [640, 10], "color": "#3a3d5c"}]},
+            {"name": "Fill", "components": [{"type": "Sprite", "size": [640, 10], "color": ACCENT, "fillAmount": 0}]},
+        ]},
+        controls,
+        actions,
+        {"name": "Menu", "position": [430, 100], "children": [
+            button("Games", "Juegos", [-95, 0], [180, 56], [push("PanelGames")]),
+            button("Instructions", "Instrucciones", [95, 0], [180, 56], [push("PanelInstructions")]),
+        ]},
+        {"name": "Loaders", "components": [
+            {"type": "VideoTransitionManager", "loaderType": ["@./" + n for n, _, _ in LOADERS]}],
+         "children": [loader(*l) for l in LOADERS]},
+    ]}
+
+
+BOXES = [("QV24451MR3", "Situación", "#1f5fa8"), ("QV28832MR3", "Sílaba", "#2e8b57"),
+         ("QV53189MR3", "Categoría", "#8e44ad"), ("QV87784MR3", "Una atrás", "#c0392b")]
+KINDS = [("timers", "Con tiempos"), ("notimer", "Sin tiempo"), ("dame3", "Dame 3"), ("empujon", "Empujón")]
+
+
+def game_selection():
+    rows = []
+    for r, (code, title, colour) in enumerate(BOXES):
+        cells = [label("Box", title, [-450, 0], [240, 60], 30, True, colour)]
+        for c, (kind, text) in enumerate(KINDS):
+            b = button(kind, text, [-240 + c * 190, 0], [176, 64],
+                       [call(NAV, "UINavigationController.PopPanel"),
+                        call("@.", "GameSelectionBtn.SelectRandomQRAndPlay", code)], colour, "#ffffff", 22)
+            b["components"].insert(1, {"type": "ColorTween", "from": "#55555aff", "to": colour, "duration": 0.3})
+            b["components"].append({"type": "GameSelectionBtn", "t_background": "@.", "videoType": kind})
+            cells.append(b)
+        rows.append({"name": "Box" + str(r), "position": [40, -150 + r * 95], "children": cells})
+    return {"name": "PanelGames", "components": [{"type": "Panel"}], "children": [
+        {"name": "Backdrop", "components": [{"type": "Sprite", "size": [1280, 720], "color": "#14162a"},
+                                            {"type": "ClickArea"}]},
+        label("Title", "Elige la caja y el juego", [0, -290], [1000, 60], 40, True, ACCENT),
+        *rows,
+        button("Back", "Volver", [0, 290], [200, 56], [call(NAV, "UINavigationController.PopPanel")]),
+    ]}
+
+
+INSTRUCTIONS = [("Cómo jugar", "instructions%2Fcomo-jugar.mp4?v=1"),
+                ("Situación", "instructions%2Finstrucciones-situacion.mp4?v=1"),
+                ("Sílaba", "instructions%2Finstrucciones-silaba.mp4?v=1"),
+                ("Categoría", "instructions%2Finstrucciones-categoria.mp4?v=1"),
+                ("Una atrás", "instructions%2Finstrucciones-unatras.mp4?v=1")]
+
+
+def instructions():
+    rows = []
+    for i, (title, url) in enumerate(INSTRUCTIONS):
+        rows.append({"name": "Item" + str(i), "position": [0, -180 + i * 80], "components": [
+            {"type": "VideoInstructionBtn", "nameInstruction": title, "urlInstruction": url}], "children": [
+            label("Title", title, [-150, 0], [220, 50], 26, True),
+            button("Here", "Ver", [10, 0], [90, 54], [call("@../", "VideoInstructionBtn.PlayOnInstructionPanel")]),
+            button("OnScreen", "En pantalla", [150, 0], [170, 54],
+                   [call(NAV, "UINavigationController.PopPanel"), call("@../", "VideoInstructionBtn.PlayInstruction")]),
+        ]})
+    controls = {"name": "Controls", "position": [250, 215], "children": [
+        button("PlayPause", "Pausa", [-190, 0], [150, 56],
+               [call("@../..", "VideoInstructionManager.ToogleVideoState")]),
+        button("Stop", "Parar", [-30, 0], [140, 56], [call("@../..", "VideoInstructionManager.StopVideo")]),
+        button("Share", "Compartir", [130, 0], [150, 56], [call("@../..", "VideoInstructionManager.SharePage")]),
+    ]}
+    return {"name": "PanelInstructions", "components": [
+        {"type": "Panel"},
+        {"type": "VideoInstructionManager", "ctrl_videoplayer": "@./Surface", "tween": "@./List",
+         "fixedVideoUrl": "instructions%2Fcomo-jugar.mp4?v=1",
+         "OnEventPlay": [call("@./Controls/PlayPause/Label", "Label.SetText", "Pausa")],
+         "OnEventPause": [call("@./Controls/PlayPause/Label", "Label.SetText", "Seguir")]},
+    ], "children": [
+        {"name": "Backdrop", "components": [{"type": "Sprite", "size": [1280, 720], "color": "#14162a"},
+                                            {"type": "ClickArea"}]},
+        label("Title", "Instrucciones", [0, -300], [900, 60], 40, True, ACCENT),
+        {"name": "List", "position": [-380, 0], "components": [
+            {"type": "Panel"}, {"type": "AlphaTween", "from": 0.45, "to": 1, "duration": 0.3},
+            {"type": "TweenPlayer", "includeChildren": True}], "children": rows},
+        {"name": "Surface", "position": [250, -40], "components": [
+            {"type": "Image", "size": [560, 315], "color": "#ffffff"},
+            {"type": "NewVideoManager", "textureTarget": "@.", "typevideocall": "instruction",
+             "m_eventOnVideoFirstFrameReady": [call("@../List", "TweenPlayer.PlayReverse")],
+             "m_eventOnEnd": [call("@../List", "TweenPlayer.PlayForward")]}]},
+        controls,
+        button("Back", "Volver", [-380, 300], [200, 56],
+               [call("@../", "VideoInstructionManager.StopVideo"), call(NAV, "UINavigationController.PopPanel")]),
+    ]}
+
+
+def mobile_services():
+    return {"name": "MobileServices", "components": [{"type": "MobileServicesManager"}]}
+
+
+def game_services():
+    return {"name": "GameServices", "components": [{"type": "GameServicesManager"}]}
+
+
+for name, make in [("video_screen", video_screen), ("video_game_selection", game_selection),
+                   ("video_instructions", instructions), ("video_mobile_services", mobile_services),
+                   ("video_game_services", game_services)]:
+    with open(os.path.join(ROOT, name + ".json"), "w", encoding="utf-8") as f:
+        json.dump(make(), f, ensure_ascii=False, indent=1)
+        f.write("\n")
+    print("wrote", name)
