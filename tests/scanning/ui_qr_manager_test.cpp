@@ -3,6 +3,7 @@
 #include "scanning/screen_fixture.h"
 #include "toolkit/image.h"
 #include "toolkit/text_input.h"
+#include "toolkit/tween.h"
 
 namespace {
 class QRScreen : public ScreenTest {
@@ -67,6 +68,9 @@ TEST_F(QRScreen, BoxCodeInViewFindsAChallengeOfItsBox) {
   EXPECT_EQ(rt.device.vibrations, 2);
   EXPECT_EQ(rt.audio.Count("sound", "found"), 1);
   EXPECT_EQ(screen->QRReader->Status(), ReadStatus::Paused);
+  auto* flash = root->FindChild("Feedback")->GetComponent<Tween>();
+  EXPECT_TRUE(flash->enabled());  // the green flash plays
+  EXPECT_FALSE(root->FindChild("MissFeedback")->GetComponent<Tween>()->enabled());
   rt.Advance(0.5);  // stopped: nothing more
   EXPECT_EQ(found.size(), 1u);
 }
