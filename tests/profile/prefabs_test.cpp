@@ -1,6 +1,7 @@
 // The profile's screen parts as the scenes include them.
 #include <fstream>
 
+#include "engine/assets.h"
 #include "engine/log.h"
 #include "engine/scene_builder.h"
 #include "profile/info_player_top_bar_manager.h"
@@ -20,7 +21,11 @@ class ProfilePrefabs : public ProfileTest {
   void SetUp() override {
     ProfileTest::SetUp();
     RegisterUiComponents();
+    previousAssets_ = Assets::Root();
+    Assets::SetRoot(QB_ASSETS_DIR);
   }
+  void TearDown() override { Assets::SetRoot(previousAssets_); }
+  std::filesystem::path previousAssets_;
   // A main menu as the scene lays it out: the manager, then the canvas with the profile parts.
   bool LoadMenu() {
     // Prefabs are expanded when a scene file is read, so the menu goes through a file.
