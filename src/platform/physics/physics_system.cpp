@@ -57,7 +57,14 @@ void PhysicsSystem::Unregister(Collider& c) {
 
 void PhysicsSystem::Step() {
   // Every collider follows its object (a die's face markers follow the die).
-  for (Collider* c : colliders_) world_.SetPose(c->id_, c->Pose());
+  for (Collider* c : colliders_) {
+    // A panel that pops in by scale changes its colliders' sizes as it goes.
+    const ColliderDesc desc = c->Desc();
+    const ColliderDesc* now = world_.Find(c->id_);
+    if (now && (desc.shape != now->shape || !(desc.halfExtents == now->halfExtents) || desc.radius != now->radius))
+      world_.Reshape(c->id_, desc);
+    world_.SetPose(c->id_, c->Pose());
+  }
   Deliver(world_.Step());
 }
 

@@ -51,16 +51,21 @@ PhysicsWorld::~PhysicsWorld() {
   for (auto& [id, c] : colliders_) bullet_->world.removeCollisionObject(c->object.get());
 }
 
+std::unique_ptr<btCollisionShape> PhysicsWorld::MakeShape(const ColliderDesc& desc) {
+  if (desc.shape == ColliderShape::Sphere) return std::make_unique<btSphereShape>(std::max(desc.radius, 1e-4f));
+  const btVector3 half(std::max(desc.halfExtents.x, 1e-4f), std::max(desc.halfExtents.y, 1e-4f),
+                       std::max(desc.halfExtents.z, 1e-4f));
+  auto box = std::make_unique<btBoxShape>(half);
+  // Bullet's default margin (0.04) is carved out of the box: a small box needs a smaller one.
+  box->setMargin(std::min(btScalar(0.04), std::min({half.x(), half.y(), half.z()}) * btScalar(0.2)));
+  return box;
+}
+
 int PhysicsWorld::Add(const ColliderDesc& desc, const PhysicsPose& pose) {
   auto c = std::make_unique<Collider>();
   c->id = nextId_++;
   c->desc = desc;
-  if (desc.shape == ColliderShape::Sphere)
-    c->shape = std::make_unique<btSphereShape>(std::max(desc.radius, 1e-4f));
-  else
-    c->shape = std::make_unique<btBoxShape>(btVector3(std::max(desc.halfExtents.x, 1e-4f),
-                                                      std::max(desc.halfExtents.y, 1e-4f),
-                                                      std::max(desc.halfExtents.z, 1e-4f)));
+  c->shape = MakeShape(desc);
   if (desc.trigger) {
     c->object = std::make_unique<btPairCachingGhostObject>();
     c->object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -92,6 +97,22 @@ std::vector<TriggerEvent> PhysicsWorld::Remove(int id) {
 void PhysicsWorld::SetPose(int id, const PhysicsPose& pose) {
   auto it = colliders_.find(id);
   if (it != colliders_.end()) it->second->object->setWorldTransform(ToBullet(pose));
+}
+
+void PhysicsWorld::Reshape(int id, const ColliderDesc& desc) {
+  auto it = colliders_.find(id);
+  if (it == colliders_.end()) return;
+  Collider& c = *it->second;
+  auto shape = MakeShape(desc);
+  c.object->setCollisionShape(shape.get());
+  c.shape = std::move(shape);
+  c.desc.shape = desc.shape;
+  c.desc.halfExtents = desc.halfExtents;
+  c.desc.radius = desc.radius;
+  // The broadphase keeps the old bounding box and pair algorithms until told.
+  bullet_->world.updateSingleAabb(c.object.get());
+  if (auto* proxy = c.object->getBroadphaseHandle())
+    bullet_->broadphase.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &bullet_->dispatcher);
 }
 
 PhysicsPose PhysicsWorld::Pose(int id) const {

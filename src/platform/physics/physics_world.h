@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class btCollisionShape;
+
 #include "engine/math.h"
 
 using PhysicsVec3 = Vec3;
@@ -52,6 +54,8 @@ class PhysicsWorld {
   // at once, while the caller's objects still exist. Removing a trigger reports nothing.
   std::vector<TriggerEvent> Remove(int id);
   void SetPose(int id, const PhysicsPose& pose);
+  // Gives the collider a new shape and size (its tag, name, owner and trigger flag stay).
+  void Reshape(int id, const ColliderDesc& desc);
   PhysicsPose Pose(int id) const;
   const ColliderDesc* Find(int id) const;
   std::size_t Size() const { return colliders_.size(); }
@@ -65,6 +69,7 @@ class PhysicsWorld {
  private:
   struct Collider;
   struct Bullet;
+  static std::unique_ptr<btCollisionShape> MakeShape(const ColliderDesc& desc);
   bool Touching(Collider& trigger, Collider& other);
   TriggerEvent Event(const Collider& trigger, const Collider& other, bool entered) const;
 

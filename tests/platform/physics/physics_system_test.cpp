@@ -93,6 +93,22 @@ TEST_F(PhysicsSystemTest, AColliderSwitchedOffInsideLeavesAtOnce) {
   EXPECT_EQ(probe->seen.size(), 3u);
 }
 
+TEST_F(PhysicsSystemTest, CollidersGrowWithTheirObjectsScaleAsAPanelPopsIn) {
+  // The marker sits 0.1 off the volume's centre, inside its 0.15 half size at any common scale.
+  auto roots = rt.Spawn(R"({"name": "Panel", "scale": [0.5, 0.5, 0.5], "children": [
+      {"name": "Volume", "position": [0, 0, 0.45], "components": [{"type": "Collider", "isTrigger": true, "size": [0.3, 0.3, 0.3]}]},
+      {"name": "1", "tag": "faces", "position": [0.1, 0, 0.45], "components": [{"type": "Collider", "shape": "sphere", "radius": 0.02}]},
+      {"name": "2", "tag": "faces", "position": [0, 0.45, 0], "components": [{"type": "Collider", "shape": "sphere", "radius": 0.02}]}]})");
+  auto* probe = roots[0]->FindChild("Volume")->AddComponent<TriggerProbe>();
+  rt.Step();
+  EXPECT_EQ(probe->seen, Lines{"enter faces/1"});
+  roots[0]->transform.scale = {2, 2, 2};
+  rt.Step(3);
+  EXPECT_EQ(probe->seen, Lines{"enter faces/1"}) << "the volume grew with its panel";
+  const int volume = roots[0]->FindChild("Volume")->GetComponent<Collider>()->Id();
+  EXPECT_FLOAT_EQ(physics.World().Find(volume)->halfExtents.x, 0.3f);
+}
+
 TEST(Pose, EulerAnglesRoundTripAndComposeThroughParents) {
   for (Vec3 e : {Vec3{10, 20, 30}, Vec3{-80, 170, -45}, Vec3{45, -135, 90}, Vec3{0, 0, 0}}) {
     Vec3 back = EulerFromQuat(QuatFromEuler(e));
