@@ -231,7 +231,9 @@ struct Renderer::Impl {
   Stats stats;
   int64_t frame = 0;
 
-  SDL_Texture* circle = nullptr;  // white disc, for rounded boxes, pills and knobs
+  // White discs by radius in screen pixels, for rounded boxes, pills and knobs: drawn at their own
+  // size their soft edge survives the software renderer's nearest sampling.
+  std::map<int, SDL_Texture*> circles;
 
   struct FontKey {
     int size;
@@ -277,7 +279,6 @@ struct Renderer::Impl {
   explicit Impl(SDL_Renderer* r) : sdl(r) {
     SDL_RenderSetLogicalSize(sdl, kWidth, kHeight);
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
-    MakeCircle();
     LoadSlices();
   }
 
@@ -287,13 +288,17 @@ struct Renderer::Impl {
     for (auto& [k, s] : sprites)
       if (s.texture) SDL_DestroyTexture(s.texture);
     for (auto& [k, i] : images) SDL_DestroyTexture(i.texture);
-    if (circle) SDL_DestroyTexture(circle);
+    for (auto& [k, c] : circles) SDL_DestroyTexture(c);
   }
 
-  void MakeCircle() {
-    constexpr int n = 128;
+  static float ScaleOf(const Affine& m) { return std::sqrt(std::fabs(m.a * m.d - m.b * m.c)); }
+
+  SDL_Texture* Circle(float screenRadius) {
+    int radius = std::clamp(static_cast<int>(std::lround(screenRadius)), 1, 256);
+    if (auto it = circles.find(radius); it != circles.end()) return it->second;
+    int n = radius * 2;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!s) return;
+    if (!s) return nullptr;
     auto* px = static_cast<Uint8*>(s->pixels);
     for (int y = 0; y < n; ++y) {
       for (int x = 0; x < n; ++x) {
@@ -304,9 +309,11 @@ struct Renderer::Impl {
         p[3] = Byte(cover);
       }
     }
-    circle = SDL_CreateTextureFromSurface(sdl, s);
+    SDL_Texture* circle = SDL_CreateTextureFromSurface(sdl, s);
     SDL_FreeSurface(s);
     if (circle) SDL_SetTextureBlendMode(circle, SDL_BLENDMODE_BLEND);
+    circles[radius] = circle;
+    return circle;
   }
 
   void LoadSlices() {
@@ -345,16 +352,19 @@ struct Renderer::Impl {
 
   void Box(const Affine& m, Rect r, Color color, float radius = 0, float fill = 1) {
     std::vector<TexQuad> q;
-    if (radius > 0.5f && circle) {
+    radius = std::min({radius, std::fabs(r.width) / 2, std::fabs(r.height) / 2});
+    SDL_Texture* circle = radius * ScaleOf(m) >= 1 ? Circle(radius * ScaleOf(m)) : nullptr;
+    if (circle) {
       NineSlice(q, r, radius, 0.5f, 0.5f, 0.5f, 0.5f);
     } else {
       q.push_back({r, {0, 0, 1, 1}});
     }
     if (fill < 1) ClipRight(q, r.x + r.width * std::max(fill, 0.0f));
-    Quads(m, q, radius > 0.5f ? circle : nullptr, color);
+    Quads(m, q, circle, color);
   }
 
   void Disc(const Affine& m, Vec2 centre, float radius, Color color) {
+    SDL_Texture* circle = Circle(radius * ScaleOf(m));
     if (!circle) return;
     Quads(m, {{{centre.x - radius, centre.y - radius, radius * 2, radius * 2}, {0, 0, 1, 1}}}, circle, color);
   }
@@ -669,10 +679,14 @@ struct Renderer::Impl {
       toastShowing = true;
     }
     double age = now - toastStart;
-    double fade = std::min({1.0, age / 0.2, (toast.seconds - age) / 0.3});
+    double fade = std::min(1.0, (toast.seconds - age) / 0.3);  // shown at once, faded out
     float a = static_cast<float>(std::clamp(fade, 0.0, 1.0));
     const int size = 26;
-    const TextTexture* t = Text(toast.text, size, false, 880, TTF_WRAPPED_ALIGN_CENTER);
+    // Wrapped text comes back as wide as the wrap length: wrap only what does not fit one line.
+    int wrap = 0, lineWidth = 0;
+    if (TTF_Font* font = Font(size, false); font && TTF_SizeUTF8(font, toast.text.c_str(), &lineWidth, nullptr) == 0)
+      wrap = lineWidth > 880 ? 880 : 0;
+    const TextTexture* t = Text(toast.text, size, false, wrap, TTF_WRAPPED_ALIGN_CENTER);
     if (!t) return;
     float w = t->w + 56.0f, h = t->h + 28.0f;
     Affine m{1, 0, 0, 1, kWidth / 2.0f, kHeight - 70.0f - h / 2};

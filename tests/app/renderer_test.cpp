@@ -238,6 +238,15 @@ TEST_F(RendererTest, UnchangedFrameReusesLabelTexturesAndImageUploadsFollowTheVe
   renderer->Draw(rt.engine);
   EXPECT_EQ(renderer->stats().labelRenders, 3u);
   EXPECT_EQ(renderer->stats().imageUploads, 2u);
+
+  // Released textures are the ones the last frame did not draw.
+  rt.engine.Find("Canvas/A")->SetActive(false);
+  renderer->Draw(rt.engine);
+  renderer->ReleaseUnusedTextures();
+  rt.engine.Find("Canvas/A")->SetActive(true);
+  renderer->Draw(rt.engine);
+  EXPECT_EQ(renderer->stats().labelRenders, 4u) << "only the hidden label is made again";
+  EXPECT_EQ(renderer->stats().imageUploads, 2u);
 }
 
 TEST_F(RendererTest, InputTurnsPressesKeysAndTextIntoClicksValuesAndBack) {
@@ -300,14 +309,13 @@ TEST_F(RendererTest, ToastsShowInTurnForTheirTimeOverEverything) {
   ShowToast("Copiado al portapapeles", 2);
   ShowToast("Otra vez", 1);
   auto png = Shot();
-  EXPECT_EQ(renderer->CurrentToast(), "Copiado al portapapeles");
-  rt.clock.Advance(1);
-  png = Shot();
   ASSERT_TRUE(png->ok());
-  bool lit = false;
-  for (int x = 500; x < 780 && !lit; ++x) lit = png->At(x, 650).r > 10 || png->At(x, 720 - 70 - 20).r > 10;
-  EXPECT_TRUE(lit) << "the toast is drawn at the bottom centre";
-  rt.clock.Advance(1.5);
+  EXPECT_EQ(renderer->CurrentToast(), "Copiado al portapapeles");
+  int bright = 0;
+  for (int y = 590; y < 660; ++y)
+    for (int x = 400; x < 880; ++x) bright += png->At(x, y).r > 200;
+  EXPECT_GT(bright, 300) << "the toast's text at the bottom centre";
+  rt.clock.Advance(2.5);
   renderer->Draw(rt.engine);
   EXPECT_EQ(renderer->CurrentToast(), "Otra vez");
   rt.clock.Advance(1.5);
