@@ -65,11 +65,20 @@ function(qb_test name)
     QB_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets"
     QB_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")
   qb_warnings(${name})
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES
-      LABELS "${A_LABELS}"
-      ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;QB_ASSETS_DIR=${PROJECT_SOURCE_DIR}/assets")
+  # The test main sets the headless SDL drivers. Test discovery keeps one label only: the first.
+  set(props)
+  if(A_LABELS)
+    list(GET A_LABELS 0 first)
+    set(props PROPERTIES LABELS ${first})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 ${props})
+  # Binaries labelled tsan are what the ThreadSanitizer run builds (target qb_tsan_tests) and runs.
+  if("tsan" IN_LIST A_LABELS)
+    if(NOT TARGET qb_tsan_tests)
+      add_custom_target(qb_tsan_tests)
+    endif()
+    add_dependencies(qb_tsan_tests ${name})
+  endif()
 endfunction()
 
 # qb_bench(NAME DEPS ...): one Google Benchmark program from the listed sources.
