@@ -7,6 +7,7 @@
 #include "catalogue/components.h"
 #include "catalogue/qr_code.h"
 #include "catalogue/qr_scanner_manager.h"
+#include "engine/assets.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "platform/content/store_address.h"
@@ -140,7 +141,10 @@ TEST(BoxCodes, ThousandDrawsStayInTheirRange) {
 
 class CatalogueManager : public testing::Test {
  protected:
-  void SetUp() override { RegisterCatalogueComponents(); }
+  void SetUp() override {
+    RegisterCatalogueComponents();
+    Assets::SetRoot(QB_ASSETS_DIR);
+  }
   TestRuntime rt;
 };
 
