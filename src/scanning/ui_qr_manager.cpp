@@ -53,6 +53,8 @@ void UiQRManager::OnCreated() {
 }
 
 void UiQRManager::OnEnabled() {
+  // The catalogue holds the reader of the active scanner screen.
+  if (auto* catalogue = QRScannerManager::Instance()) catalogue->QRReader = QRReader;
   readySub_ = QRReader->OnReady().Subscribe([this](IReader& r) { StartReadingQR(r); });
   statusSub_ = QRReader->StatusChanged().Subscribe([this](IReader& r) { QRReader_StatusChanged(r); });
   TurnOnCamera();

@@ -284,8 +284,9 @@ class OpenCvCapture : public ICameraCapture {
         if (!source) {
           if (!reported) Log::Warning("Camera: " + error);
           reported = true;
-          // No usable camera: stay without frames (never ready) until stopped or switched.
+          // No usable camera: no frames (never ready) until it comes back, or stopped or switched.
           std::unique_lock lock(s->mutex);
+          s->width = s->height = 0;
           s->wake.wait_for(lock, std::chrono::seconds(2), [&] { return s->stop || s->sourceVersion != openedVersion; });
           continue;
         }
