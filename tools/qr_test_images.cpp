@@ -23,7 +23,8 @@ cv::Mat Scene(const std::string& text, int paper, int ink, double light) {
   cv::Mat card(side + 40, side + 40, CV_8UC3, cv::Scalar::all(paper));
   for (int y = 0; y < side; ++y)
     for (int x = 0; x < side; ++x)
-      if (!modules[size_t(y) * side + x]) card.at<cv::Vec3b>(y + 20, x + 20) = cv::Vec3b(uchar(ink), uchar(ink), uchar(ink));
+      if (!modules[size_t(y) * side + x])
+        card.at<cv::Vec3b>(y + 20, x + 20) = cv::Vec3b(uchar(ink), uchar(ink), uchar(ink));
   cv::Mat turn = cv::getRotationMatrix2D(cv::Point2f(card.cols / 2.0f, card.rows / 2.0f), 7, 1.0);
   turn.at<double>(0, 2) += (frame.cols - card.cols) / 2.0;
   turn.at<double>(1, 2) += (frame.rows - card.rows) / 2.0;
@@ -46,9 +47,9 @@ int main(int argc, char** argv) {
     double light;
   };
   const Image images[] = {
-      {"box_QV24451MR3", "QV24451MR3", 240, 25, 1.0},   {"box_QV28832MR3", "QV28832MR3", 240, 25, 1.0},
-      {"box_QV53189MR3", "QV53189MR3", 240, 25, 1.0},   {"box_QV87784MR3", "QV87784MR3", 240, 25, 1.0},
-      {"box_0123456789", "0123456789", 240, 25, 1.0},   {"challenge_QVSITU0007", "QVSITU0007", 240, 25, 1.0},
+      {"box_QV24451MR3", "QV24451MR3", 240, 25, 1.0},      {"box_QV28832MR3", "QV28832MR3", 240, 25, 1.0},
+      {"box_QV53189MR3", "QV53189MR3", 240, 25, 1.0},      {"box_QV87784MR3", "QV87784MR3", 240, 25, 1.0},
+      {"box_0123456789", "0123456789", 240, 25, 1.0},      {"challenge_QVSITU0007", "QVSITU0007", 240, 25, 1.0},
       {"box_QV53189MR3_dim", "QV53189MR3", 140, 116, 0.7},  // grey paper, dim light
   };
   for (auto& im : images) {

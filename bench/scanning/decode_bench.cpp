@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "frames.h"
 #include "engine/log.h"
+#include "frames.h"
 #include "platform/barcode/barcode_decoder.h"
 #include "scanning/reader/qr_parser.h"
 
@@ -42,7 +42,9 @@ void Decode(benchmark::State& state) {
     benchmark::DoNotOptimize(ok);
   }
   state.counters["found"] = benchmark::Counter(found, benchmark::Counter::kAvgIterations);
-  state.SetLabel(std::string(kNames[variant]) + (content == 0 ? " no code" : content == 1 ? " code" : " dim grey code"));
+  state.SetLabel(std::string(kNames[variant]) + (content == 0   ? " no code"
+                                                 : content == 1 ? " code"
+                                                                : " dim grey code"));
 }
 
 #ifdef QB_HAVE_ZBAR

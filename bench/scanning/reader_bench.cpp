@@ -7,10 +7,10 @@
 #include <random>
 #include <thread>
 
-#include "frames.h"
 #include "engine/clock.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "frames.h"
 #include "platform/camera/scripted_camera.h"
 #include "scanning/camera_preview.h"
 #include "scanning/reader/qr_code_reader.h"

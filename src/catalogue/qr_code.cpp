@@ -16,14 +16,16 @@ const char* kColumns[] = {"id", "name", "description", "url", "typecode", "timer
 
 std::string RowLabel(size_t index, const nlohmann::json& row) {
   std::string label = "row " + std::to_string(index + 1);
-  if (row.is_object() && row.contains("id") && row["id"].is_string()) label += " (" + row["id"].get<std::string>() + ")";
+  if (row.is_object() && row.contains("id") && row["id"].is_string())
+    label += " (" + row["id"].get<std::string>() + ")";
   return label;
 }
 }  // namespace
 
 std::string NormalizedTypecode(const std::string& typecode) {
   auto begin = std::find_if_not(typecode.begin(), typecode.end(), [](unsigned char c) { return std::isspace(c); });
-  auto end = std::find_if_not(typecode.rbegin(), typecode.rend(), [](unsigned char c) { return std::isspace(c); }).base();
+  auto end =
+      std::find_if_not(typecode.rbegin(), typecode.rend(), [](unsigned char c) { return std::isspace(c); }).base();
   std::string out = begin < end ? std::string(begin, end) : std::string();
   std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return char(std::tolower(c)); });
   return out;

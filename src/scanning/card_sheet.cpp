@@ -40,7 +40,8 @@ bool DrawText(SDL_Surface* sheet, TTF_Font* font, const std::string& text, int c
 }
 
 void Frame(SDL_Surface* sheet, SDL_Rect r, Uint32 color, int t) {
-  SDL_Rect edges[] = {{r.x, r.y, r.w, t}, {r.x, r.y + r.h - t, r.w, t}, {r.x, r.y, t, r.h}, {r.x + r.w - t, r.y, t, r.h}};
+  SDL_Rect edges[] = {
+      {r.x, r.y, r.w, t}, {r.x, r.y + r.h - t, r.w, t}, {r.x, r.y, t, r.h}, {r.x + r.w - t, r.y, t, r.h}};
   for (auto& e : edges) SDL_FillRect(sheet, &e, color);
 }
 }  // namespace
@@ -102,6 +103,7 @@ bool PrintCardSheet(const std::string& pngPath, std::string* error) {
     // A light cut line round each card.
     Frame(sheet.get(), SDL_Rect{card.x - 130, card.y - 50, card.side + 260, card.side + 290}, grey, 3);
   }
-  if (IMG_SavePNG(sheet.get(), pngPath.c_str()) != 0) return fail(std::string("cannot write ") + pngPath + ": " + IMG_GetError());
+  if (IMG_SavePNG(sheet.get(), pngPath.c_str()) != 0)
+    return fail(std::string("cannot write ") + pngPath + ": " + IMG_GetError());
   return true;
 }

@@ -3,5 +3,6 @@
 void CustomInputCamera::SetCustomInput() { UiInputDispatcher::customInput = &CustomInputCamera::CustomInput; }
 
 void CustomInputCamera::Describe(TypeBuilder<CustomInputCamera>& t) {
-  t.Op("SetCustomInput", [](CustomInputCamera&, const Value&) { SetCustomInput(); }, false);
+  t.Op(
+      "SetCustomInput", [](CustomInputCamera&, const Value&) { SetCustomInput(); }, false);
 }

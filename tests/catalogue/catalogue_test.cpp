@@ -17,7 +17,9 @@ namespace {
 const char* kRow = R"({"id": "QVSITU0007", "name": "n", "description": "d", "url": "challenges%2Fsituacion.mp4?v=1",
                       "typecode": "situacion", "timer": 60})";
 
-std::string Sheet(const std::string& rows) { return R"({"SheetName": "s", "WorksheetName": "w", "dataArray": [)" + rows + "]}"; }
+std::string Sheet(const std::string& rows) {
+  return R"({"SheetName": "s", "WorksheetName": "w", "dataArray": [)" + rows + "]}";
+}
 }  // namespace
 
 TEST(CatalogueSheet, LoadsRowsAndMakesStoreUrls) {

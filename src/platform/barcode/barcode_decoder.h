@@ -6,10 +6,10 @@
 #include <string>
 
 struct BarcodeDecodeOptions {
-  bool qrOnly = false;      // first pass: only QR codes instead of every symbology zxing knows
-  bool tryRotate = false;   // also try the image turned
-  bool tryHarder = false;   // zxing's extra effort
-  bool tryInverted = false; // extra pass on the inverted image, for light-on-dark codes
+  bool qrOnly = false;       // first pass: only QR codes instead of every symbology zxing knows
+  bool tryRotate = false;    // also try the image turned
+  bool tryHarder = false;    // zxing's extra effort
+  bool tryInverted = false;  // extra pass on the inverted image, for light-on-dark codes
   // Extra pass with the GlobalHistogram binarizer, which reads mid-grey modules (codes on grey paper
   // in dim light) that the default local-average binarizer misses. QR codes only: that is what the
   // boxes carry, and it keeps the pass cheap.

@@ -193,7 +193,8 @@ struct CaptureShared {
 
 class OpenCvCapture : public ICameraCapture {
  public:
-  OpenCvCapture(CameraSource source, int w, int h, bool mirrored) : requestedW_(w), requestedH_(h), mirrored_(mirrored) {
+  OpenCvCapture(CameraSource source, int w, int h, bool mirrored)
+      : requestedW_(w), requestedH_(h), mirrored_(mirrored) {
     current_ = std::make_shared<CaptureShared>();
     current_->source = std::move(source);
   }

@@ -54,9 +54,7 @@ void DeviceCamera::Destroy() {
 
 bool DeviceCamera::IsPlaying() { return WebCam && WebCam->IsPlaying(); }
 
-bool DeviceCamera::IsReady() {
-  return WebCam && WebCam->CurrentWidth() >= 100 && WebCam->RotationAngle() % 90 == 0;
-}
+bool DeviceCamera::IsReady() { return WebCam && WebCam->CurrentWidth() >= 100 && WebCam->RotationAngle() % 90 == 0; }
 
 int32_t DeviceCamera::GetChecksum() {
   if (!WebCam) return 0;

@@ -45,10 +45,10 @@ class QRCodeReader : public IReader {
   struct Shared {
     std::mutex mutex;
     std::condition_variable_any wake;
-    Pixels pixels;                     // the frame handed to the decode
-    int width = 0, height = 0;         // its decode size
-    bool parserPixelAvailable = false; // a frame is waiting to be decoded
-    std::optional<QRResult> qrResult;  // the result slot
+    Pixels pixels;                      // the frame handed to the decode
+    int width = 0, height = 0;          // its decode size
+    bool parserPixelAvailable = false;  // a frame is waiting to be decoded
+    std::optional<QRResult> qrResult;   // the result slot
     std::atomic<ReadStatus> status{ReadStatus::İnitialize};
   };
   struct Worker {

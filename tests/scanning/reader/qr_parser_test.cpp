@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "scanning/reader/reader_fixture.h"
 
 TEST(QRParser, RefusesMissingOrMismatchedFrames) {

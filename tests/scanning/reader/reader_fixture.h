@@ -22,6 +22,5 @@ inline ScriptedCamera::Frame CodeFrame(const std::string& text, int w = 640, int
 
 struct ScriptedDeviceCamera {
   std::shared_ptr<ScriptedCamera> capture = std::make_shared<ScriptedCamera>();
-  std::shared_ptr<DeviceCamera> camera =
-      std::make_shared<DeviceCamera>(DeviceCameraOptions::Default(), capture);
+  std::shared_ptr<DeviceCamera> camera = std::make_shared<DeviceCamera>(DeviceCameraOptions::Default(), capture);
 };
