@@ -330,6 +330,23 @@ struct Renderer::Impl {
 
   // ---- primitives ----
 
+  // Upright quads are put on whole output pixels, so slices and boxes that share an edge leave no
+  // seam when the window scales the canvas: the software renderer copies them as rectangles and
+  // truncates position and width separately. A small bias above the whole pixel survives that.
+  Vec2 outputScale{1, 1};
+  void SnapUpright(Vec2 (&p)[4]) const {
+    auto snap = [](float v, float scale, float bias) { return (std::round(v * scale) + bias) / scale; };
+    float x0 = std::min(p[0].x, p[2].x), x1 = std::max(p[0].x, p[2].x);
+    float y0 = std::min(p[0].y, p[2].y), y1 = std::max(p[0].y, p[2].y);
+    if (outputScale.x <= 0 || outputScale.y <= 0) return;
+    float sx0 = snap(x0, outputScale.x, 0.1f), sx1 = snap(x1, outputScale.x, 0.2f);
+    float sy0 = snap(y0, outputScale.y, 0.1f), sy1 = snap(y1, outputScale.y, 0.2f);
+    for (auto& q : p) {
+      q.x = q.x == x0 ? sx0 : sx1;
+      q.y = q.y == y0 ? sy0 : sy1;
+    }
+  }
+
   void Quads(const Affine& m, const std::vector<TexQuad>& quads, SDL_Texture* texture, Color color) {
     if (quads.empty() || color.a <= 0) return;
     SDL_Color c = ToSdl(color);
@@ -344,6 +361,7 @@ struct Renderer::Impl {
       Vec2 p[4] = {m.Apply({l.x, l.y}), m.Apply({l.x + l.width, l.y}), m.Apply({l.x + l.width, l.y + l.height}),
                    m.Apply({l.x, l.y + l.height})};
       SDL_FPoint t[4] = {{u.x, u.y}, {u.x + u.width, u.y}, {u.x + u.width, u.y + u.height}, {u.x, u.y + u.height}};
+      if (m.b == 0 && m.c == 0) SnapUpright(p);
       for (int i = 0; i < 4; ++i) v.push_back({{p[i].x, p[i].y}, c, t[i]});
       for (int i : {0, 1, 2, 0, 2, 3}) idx.push_back(base + i);
     }
@@ -714,6 +732,7 @@ Renderer::~Renderer() = default;
 void Renderer::Draw(Engine& engine) {
   Impl& r = *impl_;
   ++r.frame;
+  SDL_RenderGetScale(r.sdl, &r.outputScale.x, &r.outputScale.y);
   SDL_SetRenderDrawColor(r.sdl, 0, 0, 0, 255);
   SDL_RenderClear(r.sdl);
   auto items = CollectWorld(engine);

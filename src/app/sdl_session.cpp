@@ -15,6 +15,8 @@ SdlSession::SdlSession(const SdlSessionOptions& options) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  // The screen may sleep unless the app asks otherwise (IDevice::SetNeverSleep); SDL's default is never.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw SdlError("Cannot start SDL video");
   try {
     const char* driver = SDL_GetCurrentVideoDriver();

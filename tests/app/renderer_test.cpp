@@ -177,6 +177,38 @@ TEST_F(RendererTest, PanelAlphaFadesChildrenAndFillAmountCutsFromTheLeft) {
   EXPECT_TRUE(Near(png->At(640 - 50, 360), {0, 0, 0, 255})) << "beyond a quarter of the bar";
 }
 
+TEST_F(RendererTest, SmallerWindowScalesTheCanvasLetterboxedWithoutSeamsBetweenSlices) {
+  renderer.reset();
+  session.reset();
+  SdlSessionOptions options;
+  options.width = 1000;
+  options.height = 800;
+  session = std::make_unique<SdlSession>(options);
+  renderer = std::make_unique<Renderer>(session->renderer());
+  rt.Spawn(R"({"name": "Canvas", "components": [{"type": "Canvas", "background": "#000000"}], "children": [
+      {"name": "Button", "position": [-420, 60, 0],
+       "components": [{"type": "Sprite", "spriteName": "button", "size": [220, 72], "color": "#ffffff"}]},
+      {"name": "Pill", "position": [300, 150, 0],
+       "components": [{"type": "Sprite", "size": [440, 40], "color": "#ffffff", "cornerRadius": 20}]}]})");
+  auto png = Shot();
+  ASSERT_TRUE(png->ok());
+  ASSERT_EQ(png->width(), 1000);
+  ASSERT_EQ(png->height(), 562) << "1280×720 scaled to the window's width";
+  const float k = 1000.0f / 1280;
+  // Dark pixels along a row inside a white box (canvas coordinates), away from its rounded ends.
+  auto dark = [&](float centreX, float y, float halfWidth) {
+    int n = 0;
+    int py = static_cast<int>((360 + y) * k);
+    for (int x = static_cast<int>((640 + centreX - halfWidth + 24) * k); x < (640 + centreX + halfWidth - 24) * k; ++x)
+      n += png->At(x, py).r < 200;
+    return n;
+  };
+  for (float dy : {-20.0f, 0.0f, 20.0f}) {
+    EXPECT_EQ(dark(-420, 60 + dy, 110), 0) << "the button's slices meet, row " << dy;
+    EXPECT_EQ(dark(300, 150 + dy / 2, 220), 0) << "the pill's slices meet, row " << dy / 2;
+  }
+}
+
 TEST_F(RendererTest, MissingSpriteDrawsAPlainBoxAndWarnsOnce) {
   LogCapture log;
   rt.Spawn(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
