@@ -187,11 +187,16 @@ void Collect(Object& o, const Affine& parent, float alpha, std::vector<DrawItem>
   out.push_back({&o, world, alpha, isCanvasRoot ? o.GetComponent<Canvas>() : nullptr});
   const auto& kids = o.children();
   if (kids.empty()) return;
-  std::vector<Object*> order;
+  std::vector<std::pair<int, Object*>> order;
   order.reserve(kids.size());
-  for (auto& k : kids) order.push_back(k.get());
-  std::stable_sort(order.begin(), order.end(), [](Object* x, Object* y) { return DepthOf(*x) < DepthOf(*y); });
-  for (Object* k : order) Collect(*k, world, alpha, out, false);
+  bool raised = false;
+  for (auto& k : kids) {
+    order.emplace_back(DepthOf(*k), k.get());
+    raised = raised || order.back().first != 0;
+  }
+  if (raised)
+    std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  for (auto& [depth, k] : order) Collect(*k, world, alpha, out, false);
 }
 
 // Canvases anywhere below the roots; a canvas's centre is the screen centre, its size fitted to it.

@@ -69,6 +69,7 @@ class RendererTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
+    if (!std::getenv("QB_ASSETS_DIR")) Assets::SetRoot(QB_ASSETS_DIR);
     RegisterToolkitComponents();
   }
   void SetUp() override {
