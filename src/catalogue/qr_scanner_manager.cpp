@@ -20,9 +20,11 @@ void QRScannerManager::Describe(TypeBuilder<QRScannerManager>& t) {
 
 void QRScannerManager::OnCreated() {
   QRReader = std::make_shared<QRCodeReader>();
+  // The catalogue points into its own copy, so a sheet set again later leaves it intact.
+  loaded_ = std::make_shared<const QRCode>(codesheets);
   codes.clear();
-  codes.reserve(codesheets.dataArray.size());
-  for (const auto& record : codesheets.dataArray) codes.push_back(&record);
+  codes.reserve(loaded_->dataArray.size());
+  for (const auto& record : loaded_->dataArray) codes.push_back(&record);
   object().KeepAcrossScenes();
 }
 

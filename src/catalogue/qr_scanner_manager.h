@@ -16,9 +16,9 @@ using QREvent = Callback<const QRCodeData&>;
 
 class QRScannerManager : public Singleton<QRScannerManager> {
  public:
-  std::shared_ptr<IReader> QRReader;  // the reader of the active scanner screen
-  QRCode codesheets;                  // scene data: the sheet's file under assets/
-  std::vector<const QRCodeData*> codes;
+  std::shared_ptr<IReader> QRReader;     // the reader of the active scanner screen
+  QRCode codesheets;                     // scene data: the sheet's file under assets/
+  std::vector<const QRCodeData*> codes;  // the records, in sheet order; valid while the manager lives
   QREvent OnQRFound;
   Callback<> OnQRMissed;
 
@@ -30,6 +30,9 @@ class QRScannerManager : public Singleton<QRScannerManager> {
  protected:
   void OnCreated() override;
   void OnDestroyed() override;
+
+ private:
+  std::shared_ptr<const QRCode> loaded_;
 };
 
 // Scene data names the sheet by its file; a sheet that does not load fails the scene.
