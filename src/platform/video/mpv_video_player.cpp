@@ -26,7 +26,8 @@ struct MpvVideoPlayer::Impl {
   int userSeeksPending = 0;
   bool loopSeek = false;
   std::int64_t framesSinceLoad = 0;
-  double lastFramePts = -1;
+  std::int64_t videoWidth = 0;
+  std::int64_t videoHeight = 0;
   VideoFrame frame;
   int renderWidth = 0;
   int renderHeight = 0;
@@ -72,6 +73,11 @@ struct MpvVideoPlayer::Impl {
       render = nullptr;
       return false;
     }
+    mpv_observe_property(mpv, 0, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(mpv, 0, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(mpv, 0, "percent-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(mpv, 0, "dwidth", MPV_FORMAT_INT64);
+    mpv_observe_property(mpv, 0, "dheight", MPV_FORMAT_INT64);
     mpv_set_wakeup_callback(mpv, &Impl::Wakeup, this);
     mpv_render_context_set_update_callback(render, &Impl::Wakeup, this);
     return true;
@@ -110,38 +116,66 @@ struct MpvVideoPlayer::Impl {
     Notify();
     ++loadsPending;
     framesSinceLoad = 0;
-    lastFramePts = -1;
     userSeeksPending = 0;
     loopSeek = false;
     lastPosition = lastDuration = lastPercent = 0;
     state = VideoState::NotReady;
   }
 
-  double GetDouble(const char* name, double& cache) const {
-    double v = 0;
-    if (mpv && loaded && mpv_get_property(mpv, name, MPV_FORMAT_DOUBLE, &v) >= 0 && std::isfinite(v)) cache = v;
-    return cache;
-  }
+  // Values observed from mpv's property changes. Reading properties synchronously could wait on
+  // mpv's core while its video output waits for us to render, which costs up to 200 ms a frame.
+  double Observed(double value) const { return loaded ? value : 0; }
 
-  void ReadVideoSize() {
-    std::int64_t w = 0, h = 0;
-    if (mpv_get_property(mpv, "dwidth", MPV_FORMAT_INT64, &w) < 0 ||
-        mpv_get_property(mpv, "dheight", MPV_FORMAT_INT64, &h) < 0 || w <= 0 || h <= 0)
-      return;
+  void SetVideoSize(std::int64_t w, std::int64_t h) {
+    if (w <= 0 || h <= 0) return;
     double scale = std::min({1.0, double(options.maxWidth) / double(w), double(options.maxHeight) / double(h)});
     renderWidth = std::max(1, int(std::lround(double(w) * scale)));
     renderHeight = std::max(1, int(std::lround(double(h) * scale)));
   }
 
-  void RenderFrame() {
-    if (renderWidth <= 0) ReadVideoSize();
-    if (renderWidth <= 0) return;
+  void OnProperty(const mpv_event_property& prop) {
+    std::string name = prop.name;
+    bool has = prop.format != MPV_FORMAT_NONE && prop.data;
+    if (prop.format == MPV_FORMAT_DOUBLE && has) {
+      double v = *static_cast<double*>(prop.data);
+      if (!std::isfinite(v)) return;
+      if (name == "time-pos") lastPosition = v;
+      if (name == "duration") lastDuration = v;
+      if (name == "percent-pos") lastPercent = v;
+    } else if (prop.format == MPV_FORMAT_INT64 && has) {
+      std::int64_t v = *static_cast<std::int64_t*>(prop.data);
+      if (name == "dwidth") videoWidth = v;
+      if (name == "dheight") videoHeight = v;
+      SetVideoSize(videoWidth, videoHeight);
+    }
+  }
+
+  // Takes the frame mpv has ready. Always called when one is ready, so mpv's video output never
+  // waits for us; redraws of a picture already shown leave our picture and the frame count alone.
+  void TakeFrame() {
+    mpv_render_frame_info info{};
+    mpv_render_param infoParam{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
+    mpv_render_context_get_info(render, infoParam);
+    bool redraw = (info.flags & (MPV_RENDER_FRAME_INFO_REDRAW | MPV_RENDER_FRAME_INFO_REPEAT)) != 0;
+    int block = 0;
+    // The first picture can come just before its size does; it waits for the size (a few ms), which
+    // arrives as an event and brings us back here.
+    if (!redraw && opened && renderWidth <= 0) return;
+    if (redraw || !opened) {
+      int skip = 1;
+      mpv_render_param params[] = {
+          {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
+          {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
+          {MPV_RENDER_PARAM_INVALID, nullptr},
+      };
+      mpv_render_context_render(render, params);
+      return;
+    }
     frame.width = renderWidth;
     frame.height = renderHeight;
     frame.pixels.resize(size_t(renderWidth) * size_t(renderHeight) * 4);
     int size[2] = {renderWidth, renderHeight};
     size_t stride = size_t(renderWidth) * 4;
-    int block = 0;
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_SW_SIZE, size},
         {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("rgb0")},
@@ -154,28 +188,31 @@ struct MpvVideoPlayer::Impl {
     // "rgb0" leaves the fourth byte undefined; the widgets expect opaque RGBA.
     for (size_t i = 3; i < frame.pixels.size(); i += 4) frame.pixels[i] = 255;
     ++frame.serial;
+    std::int64_t index = framesSinceLoad++;
+    if (owner->onFrameReady) owner->onFrameReady(index);
   }
 
-  // Main loop: drains mpv's events, then renders a due frame. Callbacks may destroy the player, so
-  // every step checks that mpv is still there.
+  bool FrameReady() { return render && (mpv_render_context_update(render) & MPV_RENDER_UPDATE_FRAME); }
+
+  // Main loop: takes a ready frame first (mpv may be waiting for it), then drains mpv's events.
+  // Callbacks may destroy the player, so every step checks that mpv is still there.
   void Pump() {
     auto keep = self.lock();
     while (mpv) {
       mpv_event* ev = mpv_wait_event(mpv, 0);
       if (ev->event_id == MPV_EVENT_NONE) break;
       switch (ev->event_id) {
+        case MPV_EVENT_PROPERTY_CHANGE:
+          OnProperty(*static_cast<mpv_event_property*>(ev->data));
+          break;
         case MPV_EVENT_START_FILE:
           if (loadsPending > 0) --loadsPending;
           break;
         case MPV_EVENT_FILE_LOADED:
           if (loadsPending > 0 || !opened) break;
           loaded = true;
-          renderWidth = renderHeight = 0;
           state = wantPlay ? VideoState::Playing : VideoState::Ready;
           if (owner->onPrepared) owner->onPrepared();
-          break;
-        case MPV_EVENT_VIDEO_RECONFIG:
-          ReadVideoSize();
           break;
         case MPV_EVENT_SEEK:
           if (userSeeksPending > 0)
@@ -212,20 +249,7 @@ struct MpvVideoPlayer::Impl {
           break;
       }
     }
-    if (!mpv || !render) return;
-    if (mpv_render_context_update(render) & MPV_RENDER_UPDATE_FRAME) {
-      if (!opened) return;
-      // mpv also asks for redraws: of a picture already shown (at the end, after a pause), and of an
-      // empty screen once the file is closing, which would blank the last picture. Only a picture
-      // with a new position is a new frame.
-      double pts = -1;
-      if (mpv_get_property(mpv, "time-pos", MPV_FORMAT_DOUBLE, &pts) < 0 || !std::isfinite(pts)) return;
-      RenderFrame();
-      if (framesSinceLoad > 0 && pts == lastFramePts) return;
-      lastFramePts = pts;
-      std::int64_t index = framesSinceLoad++;
-      if (owner->onFrameReady) owner->onFrameReady(index);
-    }
+    if (mpv && FrameReady()) TakeFrame();
   }
 };
 
@@ -318,9 +342,9 @@ void MpvVideoPlayer::SeekPercent(double percent) {
   if (mpv_command_async(m.mpv, 0, cmd) >= 0) ++m.userSeeksPending;
 }
 
-double MpvVideoPlayer::PositionSeconds() const { return impl_->GetDouble("time-pos", impl_->lastPosition); }
+double MpvVideoPlayer::PositionSeconds() const { return impl_->Observed(impl_->lastPosition); }
 
-double MpvVideoPlayer::DurationSeconds() const { return impl_->GetDouble("duration", impl_->lastDuration); }
+double MpvVideoPlayer::DurationSeconds() const { return impl_->state == VideoState::End ? impl_->lastDuration : impl_->Observed(impl_->lastDuration); }
 
 double MpvVideoPlayer::PlayedFraction() const {
   if (impl_->state == VideoState::End) return 1.0;
@@ -331,7 +355,7 @@ double MpvVideoPlayer::PlayedFraction() const {
 
 double MpvVideoPlayer::PercentPosition() const {
   if (impl_->state == VideoState::End) return 100.0;
-  return impl_->GetDouble("percent-pos", impl_->lastPercent);
+  return impl_->Observed(impl_->lastPercent);
 }
 
 VideoState MpvVideoPlayer::State() const { return impl_->state; }
