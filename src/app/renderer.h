@@ -6,7 +6,8 @@
 // higher widget `depth` draws later (above). An object's position is relative to its parent's
 // centre, in pixels, y down; a Canvas's centre is the screen centre. Rotation z turns
 // anticlockwise, scale multiplies down, a negative scale mirrors. Panel alphas multiply down the
-// tree; a widget's colour alpha fades that widget only.
+// tree; a widget's colour alpha fades that widget only. Each canvas's background fills the screen
+// first, so a canvas laid over another (an overlay kept across scenes) wants a transparent one.
 //
 // Textures are cached: sprite files once per name, label texts by text, size, weight, width and
 // alignment (the colour is applied when drawing, so a static or colour-tweened screen renders no
