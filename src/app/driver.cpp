@@ -209,12 +209,25 @@ bool ScriptDriver::RunLine(const std::string& rawLine, std::string* error) {
       Target at;
       if (argText[0] == '@' && SplitMember(argText, argTarget, argField, &ignored) &&
           ResolveTarget(engine_, argTarget, at, &ignored)) {
-        FieldHit hit = FindField(at, argField);
+        auto parts = DottedPath(argField);
+        FieldHit hit = FindField(at, parts[0]);
         if (!hit.field) {
-          *error = "no field " + argField + " on " + argTarget;
+          *error = "no field " + parts[0] + " on " + argTarget;
           return false;
         }
-        arg = hit.field->read(*hit.component);
+        if (parts.size() == 1) {
+          arg = hit.field->read(*hit.component);
+        } else {
+          nlohmann::json value = hit.field->get(*hit.component);
+          for (size_t i = 1; i < parts.size(); ++i) {
+            if (!value.is_object() || !value.contains(parts[i])) {
+              *error = "no field " + parts[i] + " in " + argField;
+              return false;
+            }
+            value = nlohmann::json(value[parts[i]]);
+          }
+          arg = Value::Json(value);
+        }
       } else {
         auto j = nlohmann::json::parse(argText, nullptr, false);
         arg = Value::Json(j.is_discarded() || j.is_object() ? nlohmann::json(argText) : j);

@@ -5,16 +5,29 @@
 #include <set>
 
 #include "app_fixture.h"
+#include "app/app_options.h"
+#include "app/backends.h"
 #include "engine/log.h"
+#include "toolkit/label.h"
 
 namespace {
-// The driver in process, on the packaged scenes, without real-time pacing.
+// The driver in process on the packaged scenes, with the app's real backends in a temporary data
+// folder (the test runtime's recording device and audio stand in for the hardware), unpaced.
 class DriverTest : public ::testing::Test {
  protected:
-  DriverTest() : driver(rt.engine, [this] { rt.Step(); }) {
+  DriverTest() : backends(MakeBackends(data)), driver(rt.engine, [this] { rt.Step(); }) {
     RegisterAllComponents();
-    Assets::SetRoot(QB_ASSETS_DIR);
     driver.SetRealTimePacing(false);
+  }
+  static std::unique_ptr<Backends> MakeBackends(const TempDir& dir) {
+    Assets::SetRoot(QB_ASSETS_DIR);
+    AppOptions options;
+    options.headless = true;
+    options.dataDir = (dir.path() / "data").string();
+    std::string error;
+    auto b = Backends::Make(options, &error);
+    EXPECT_NE(b, nullptr) << error;
+    return b;
   }
   // Runs a script; returns what it printed (stdout) and the status.
   std::pair<int, std::string> Run(const std::string& script) {
@@ -26,6 +39,8 @@ class DriverTest : public ::testing::Test {
     err = testing::internal::GetCapturedStderr();
     return {status, out};
   }
+  TempDir data;
+  std::unique_ptr<Backends> backends;
   TestRuntime rt;
   ScriptDriver driver;
   LogCapture log;
@@ -44,11 +59,15 @@ TEST_F(DriverTest, PrintSetAndCallReachFieldsAndOperations) {
       "print Canvas/Title.text\n"
       "set Canvas/Title.text Hola qué tal\n"
       "print Canvas/Title.text\n"
-      "print @Label.fontSize\n"
-      "call Canvas/Title.SetText @Label.fontSize\n"
+      "set @GameDataManager.dataPlayer.credits 7\n"
+      "print @GameDataManager.dataPlayer.credits\n"
+      "call Canvas/Title.SetText @GameDataManager.dataPlayer.nickname\n"
       "print Canvas/Title.text\n");
   EXPECT_EQ(status, 0) << err;
-  EXPECT_EQ(out, "Canvas/Title.text=Quimbaro\nCanvas/Title.text=Hola qué tal\n@Label.fontSize=104\nCanvas/Title.text=104\n");
+  std::string nickname = rt.engine.Find("Canvas/Title")->GetComponent<Label>()->text;
+  EXPECT_EQ(nickname.rfind("Guess", 0), 0u) << nickname;
+  EXPECT_EQ(out, "Canvas/Title.text=Quimbaro\nCanvas/Title.text=Hola qué tal\n@GameDataManager.dataPlayer.credits=7\n"
+                 "Canvas/Title.text=" + nickname + "\n");
 }
 
 TEST_F(DriverTest, ALineItCannotCarryOutStopsTheRunNamingTheLine) {
