@@ -13,6 +13,7 @@
 #include "toolkit/sprite.h"
 #include "toolkit/tween_player.h"
 #include "toolkit/value_tweens.h"
+#include "ui/simple_event.h"
 #include "video/components.h"
 #include "video/game_selection_btn.h"
 #include "video/media_player.h"
@@ -141,6 +142,18 @@ TEST_F(VideoScreenTest, ToggleWhileLoadingResumesAndSkipsAreUnbounded) {
   EXPECT_GE(std::stoi(log.Lines().back()), 102);
   screen->StopVideo();
   EXPECT_EQ(player->GetCurrentState(), VideoState::Stopped);
+}
+
+TEST_F(VideoScreenTest, TheAutomaticTimerRunsTheSixThenTheThirtySecondButtonEvents) {
+  std::vector<std::string> ran;
+  auto* six = buttons[2]->AddComponent<SimpleEvent>();
+  auto* thirty = buttons[3]->AddComponent<SimpleEvent>();
+  six->OnExec.AddListener([&] { ran.push_back("6"); });
+  thirty->OnExec.AddListener([&] { ran.push_back("30"); });
+  screen->SetAutomaticTimerAndPlay(30);
+  EXPECT_TRUE(ran.empty());
+  screen->SetAutomaticTimerAndPlay(6);
+  EXPECT_EQ(ran, (std::vector<std::string>{"6", "30"}));
 }
 
 TEST_F(VideoScreenTest, DownloadAndPlayComesFromTheRuleBCacheTheSecondTime) {

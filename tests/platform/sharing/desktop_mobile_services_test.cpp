@@ -1,0 +1,47 @@
+#include "platform/sharing/desktop_mobile_services.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/files/files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+TEST(DesktopMobileServices, SharingPutsTheAddressOnTheClipboardAndTellsThePlayer) {
+  DesktopMobileServices kit;
+  std::vector<std::string> notices;
+  kit.notice = [&](const std::string& text, double) { notices.push_back(text); };
+  // Without a video subsystem there is no clipboard: nothing is claimed.
+  EXPECT_FALSE(kit.ShareUrl(ProductPageAddress(), ""));
+  ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  EXPECT_TRUE(kit.ShareUrl(ProductPageAddress(), ""));
+  char* text = SDL_GetClipboardText();
+  EXPECT_EQ(std::string(text), ProductPageAddress());
+  SDL_free(text);
+  EXPECT_EQ(ProductPageAddress().find("://"), std::string::npos);  // host and path, no scheme
+  kit.ShowNotice("Enlace copiado", 2.0);
+  EXPECT_EQ(notices, std::vector<std::string>{"Enlace copiado"});
+  SDL_Quit();
+}
+
+TEST(DesktopMobileServices, InitialisesOnceAndKeepsTheInstallationTime) {
+  auto dir = fs::temp_directory_path() / ("qb_sharing_" + std::to_string(::getpid()));
+  std::string before = Files::DataFolder();
+  Files::SetDataFolder(dir.string());
+  DesktopMobileServices kit;
+  EXPECT_FALSE(kit.IsInitialized());
+  kit.Initialize();
+  EXPECT_TRUE(kit.IsInitialized());
+  auto first = kit.InstallationTime();
+  EXPECT_GT(first, 1600000000);
+  DesktopMobileServices later;
+  EXPECT_EQ(later.InstallationTime(), first);
+  Files::SetDataFolder(before);
+  fs::remove_all(dir);
+}
+}  // namespace
