@@ -215,7 +215,8 @@ Routine NewVideoManager::CopyPackaged(std::string strURL) {
     co_return;
   }
   Log::Info("CopyStreamingAssetVideoAndLoad : " + name.name);
-  auto request = VideoHttp().Get("file://" + Files::AssetsFolder() + "/" + name.name);
+  // Escaped, so that a "%2F" or "%2E" in the name cannot reach another file once curl decodes the URL.
+  auto request = VideoHttp().Get(LocalFileUrl(Files::AssetsFolder() + "/" + name.name));
   // A named awaiter: g++ 12 mishandles temporaries with captures inside co_await expressions.
   WaitUntil transferDone{[r = request.get()] { return r->IsDone(); }};
   co_await transferDone;

@@ -1,5 +1,7 @@
 #include "video/video_cache.h"
 
+#include <cctype>
+
 #include "platform/content/store_address.h"
 #include "platform/files/files.h"
 
@@ -67,6 +69,21 @@ std::string CachedVideoPath(const std::string& name) { return VideoCacheFolder()
 std::string PackagedCopyPath(const std::string& name) { return Files::DataFolder() + "/" + name; }
 
 std::string FileAddress(const std::string& path) { return "file://" + path; }
+
+std::string LocalFileUrl(const std::string& path) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out = "file://";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += char(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
 
 bool StoreVideoFile(const std::string& folder, const std::string& path, std::string_view bytes, std::string& error) {
   if (!Files::Exists(folder) && !Files::CreateDirectory(folder)) {

@@ -32,7 +32,9 @@ std::string VideoCacheFolder();
 // Rules A and B live in the cache folder; rule C lies directly in the writable data folder.
 std::string CachedVideoPath(const std::string& name);
 std::string PackagedCopyPath(const std::string& name);
-std::string FileAddress(const std::string& path);  // "file://" + path
+std::string FileAddress(const std::string& path);  // "file://" + path, the player's form
+// A file URL for the HTTP client, every byte of the path but "/" and unreserved ones percent-encoded.
+std::string LocalFileUrl(const std::string& path);
 
 // Creates folder when it is missing, then writes bytes to path in one atomic step: a crash or a full
 // disk leaves either no file or the complete one.

@@ -138,9 +138,13 @@ TEST_F(NewVideoManagerTest, RuleCCopiesAPackagedVideoOnce) {
   rt.Step();
   EXPECT_EQ(log.Count("Is done and playing "), 2);
   EXPECT_EQ(log.Count("CopyStreamingAssetVideoAndLoad : "), 1);
-  surface->CopyStreamingAssetVideoAndLoad("../one_second.mp4");
-  rt.Step(5);
+  // Names that would leave the packaged folder once decoded are refused or read literally.
+  std::ofstream(data / "secret.mp4") << "not a packaged file";
+  for (const char* name : {"../one_second.mp4", "..%2F..%2Fsecret.mp4", "%2E%2E%2Fone_second.mp4"})
+    surface->CopyStreamingAssetVideoAndLoad(name);
+  rt.Step(10);
   EXPECT_EQ(log.Count("Is done and playing "), 2);
+  EXPECT_FALSE(fs::exists(data / "..%2F..%2Fsecret.mp4"));
   Files::SetAssetsFolder("");
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/assets.h"
 #include "engine/log.h"
 #include "engine/main_queue.h"
 #include "platform/files/files.h"
@@ -31,6 +32,7 @@ class VideoFixture : public testing::Test {
   explicit VideoFixture(CurlHttpOptions httpOptions = {})
       : http(httpOptions), players(MpvOptions{"null", 8.0}), httpScope(&http), playersScope(&players) {
     MainQueue::Clear();
+    Assets::SetRoot(QB_ASSETS_DIR);
     data = fs::temp_directory_path() / ("qb_video_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
     fs::remove_all(data);
     fs::create_directories(data);
