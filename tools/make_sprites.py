@@ -186,6 +186,47 @@ def circle_sprite():
     return 128, 128, [(circle(64, 64, 63), WHITE)]
 
 
+RANK_COLOURS = [
+    (0.72, 0.45, 0.20),  # bronze
+    (0.80, 0.82, 0.86),  # silver
+    (0.98, 0.76, 0.18),  # gold
+    (0.30, 0.80, 0.55),  # emerald
+    (0.30, 0.62, 0.98),  # sapphire
+    (0.70, 0.40, 0.95),  # amethyst
+    (0.95, 0.35, 0.40),  # ruby
+]
+
+
+def star(cx, cy, outer, inner, points=5):
+    pts = []
+    for i in range(points * 2):
+        r = outer if i % 2 == 0 else inner
+        a = -math.pi / 2 + i * math.pi / points
+        pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+    return polygon(pts)
+
+
+def rank_badge(rank):
+    """A medal of the rank's colour with one chevron per rank (ranks 0 to 6); rank 10 a golden star."""
+    def make():
+        s = 128
+        if rank >= 10:
+            return s, s, [(circle(64, 64, 62), (0.98, 0.76, 0.18)),
+                          (ring(64, 64, 54, 4), (1.0, 0.93, 0.6)),
+                          (star(64, 66, 44, 19), (1.0, 1.0, 1.0))]
+        colour = RANK_COLOURS[min(rank, len(RANK_COLOURS) - 1)]
+        rim = tuple(min(1.0, c * 0.7) for c in colour)
+        chevrons = []
+        count = rank + 1
+        top = 64 - (count - 1) * 7
+        for i in range(count):
+            y = top + i * 14
+            chevrons.append(union(capsule(40, y, 64, y + 10, 4), capsule(64, y + 10, 88, y, 4)))
+        return s, s, [(circle(64, 64, 62), rim), (circle(64, 64, 54), colour),
+                      (union(*chevrons), (1.0, 1.0, 1.0))]
+    return make
+
+
 SPRITES = {
     "button": button_sprite,
     "panel": panel_sprite,
@@ -198,6 +239,7 @@ SPRITES = {
     "share": share_icon,
     "back": back_icon,
     "close": close_icon,
+    **{"rank_%d" % r: rank_badge(r) for r in (0, 1, 2, 3, 4, 5, 6, 10)},
 }
 
 # Borders (texture pixels) of sprites drawn as nine slices, so corners keep their shape at any size.

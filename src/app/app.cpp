@@ -12,6 +12,7 @@
 
 #include "app/app_options.h"
 #include "app/backends.h"
+#include "app/desktop_device.h"
 #include "app/driver.h"
 #include "app/input.h"
 #include "app/renderer.h"
@@ -19,6 +20,7 @@
 #include "engine/assets.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/service.h"
 #include "scanning/card_sheet.h"
 #include "ui/scene_load_manager.h"
 #include "ui/ui_navigation_controller.h"
@@ -76,9 +78,10 @@ int RunApp(const AppOptions& given) {
   bool window = !options.headless && HasDisplay();
   if (!window) {
     options.headless = true;
-    if (options.script.empty() && !given.headless) {
+    if (options.script.empty()) {
       options.script = (Assets::Root() / "scripts/demo.txt").string();
-      std::cout << "No display: running the demo script " << options.script << std::endl;
+      std::cout << (given.headless ? "Headless" : "No display") << ": running the demo script " << options.script
+                << std::endl;
     }
   }
   if (options.headless) {
@@ -108,6 +111,11 @@ int RunApp(const AppOptions& given) {
       std::cerr << "quimbaro: " << e.what() << std::endl;
       return 1;
     }
+  }
+
+  if (renderer) {
+    if (auto* device = dynamic_cast<DesktopDevice*>(Service<IDevice>::Find()))
+      device->releaseUnusedAssets = [&renderer] { renderer->ReleaseUnusedTextures(); };
   }
 
   RegisterAllComponents();
