@@ -18,7 +18,9 @@
 #include "video/game_selection_btn.h"
 #include "video/media_player.h"
 #include "video/video_fixture.h"
+#include "video/new_video_manager.h"
 #include "video/video_instruction_btn.h"
+#include "video/video_instruction_manager.h"
 #include "video/video_player_manager.h"
 #include "video/video_transition_manager.h"
 
@@ -193,6 +195,40 @@ TEST_F(VideoScreenTest, InstructionButtonsPlayARecordOfTheirOwnAndKeepTheLayout)
   EXPECT_EQ(screen->typevideocall, "notimers");
   EXPECT_EQ(Layout(), "R-R-");
   ASSERT_TRUE(rt.StepUntil([&] { return player->GetCurrentState() == VideoState::Playing; }));
+}
+
+TEST_F(VideoScreenTest, TheInstructionPanelPlaysACachedVideoWithoutNetworkAndTogglesToPlay) {
+  Object* panel = rt.Create("Instructions");
+  Object* list = panel->AddChild("List");
+  list->AddComponent<AlphaTween>();
+  auto* tween = list->AddComponent<TweenPlayer>();
+  auto* surface = panel->AddChild("Surface")->AddComponent<NewVideoManager>();
+  auto* manager = panel->AddComponent<VideoInstructionManager>();
+  manager->ctrl_videoplayer = surface;
+  manager->tween = tween;
+  int plays = 0, pauses = 0;
+  manager->OnEventPlay.AddListener([&] { ++plays; });
+  manager->OnEventPause.AddListener([&] { ++pauses; });
+  rt.Step();
+  // Not started yet: the toggle resumes.
+  manager->ToogleVideoState();
+  EXPECT_EQ(plays, 1);
+  EXPECT_EQ(pauses, 0);
+
+  fs::create_directories(Cache());
+  fs::copy_file(TestClip(), Cache() / "intro.mp4");
+  QRCodeData code = Challenge(server.Url("/clips%2Fintro.mp4?v=7"));
+  code.name = "Cómo jugar";
+  manager->SetVideoURL(code);
+  EXPECT_FALSE(tween->Tweens().front()->forward());
+  EXPECT_EQ(name->text, "Cómo jugar");
+  EXPECT_EQ(surface->typevideocall, "instruction");
+  ASSERT_TRUE(rt.StepUntil([&] { return surface->videoplayer->IsPlaying(); }));
+  EXPECT_TRUE(log.Contains("aredownloading " + server.Url("/clips%2Fintro.mp4?v=***")));
+  EXPECT_TRUE(log.Contains("load path we"));
+  EXPECT_EQ(server.Requests(), 0);
+  manager->ToogleVideoState();
+  EXPECT_EQ(pauses, 1);
 }
 
 class CatalogueScreenTest : public VideoScreenTest {
