@@ -21,6 +21,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/service.h"
+#include "platform/physics/physics_system.h"
 #include "scanning/card_sheet.h"
 #include "ui/scene_load_manager.h"
 #include "ui/ui_navigation_controller.h"
@@ -123,6 +124,7 @@ int RunApp(const AppOptions& given) {
   ManualClock scriptClock;
   bool scripted = !options.script.empty();
   Engine engine(scripted ? static_cast<const Clock&>(scriptClock) : systemClock);
+  PhysicsSystem physics(engine);
   if (!engine.LoadSceneNow(options.firstScene)) return 1;
 
   int status = 0;

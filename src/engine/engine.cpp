@@ -399,6 +399,19 @@ void Engine::MarkDestroyed(Object& o) {
   for (auto& c : o.children_) MarkDestroyed(*c);
 }
 
+void Engine::RaiseTrigger(Object& self, Object& other, bool entered) {
+  std::vector<Component*> list;
+  for (auto& c : self.components()) list.push_back(c.get());
+  for (Component* c : list) {
+    if (!c->running_) continue;
+    if (entered) {
+      c->OnTriggerEntered(other);
+    } else {
+      c->OnTriggerExited(other);
+    }
+  }
+}
+
 void Engine::Quit() {
   quitRequested_ = true;
   for (Component* c : AllComponents())

@@ -72,6 +72,9 @@ class Engine {
   int AddFrameSystem(std::function<void()> step);
   void RemoveFrameSystem(int id);
 
+  // Trigger contact, raised by the physics system on every running component of `self`.
+  static void RaiseTrigger(Object& self, Object& other, bool entered);
+
   // Raises OnQuit on every created component (the app is ending).
   void Quit();
   bool QuitRequested() const { return quitRequested_; }

@@ -8,6 +8,7 @@
 #include "app/app_options.h"
 #include "app/backends.h"
 #include "engine/log.h"
+#include "platform/physics/physics_system.h"
 #include "toolkit/label.h"
 
 namespace {
@@ -42,6 +43,7 @@ class DriverTest : public ::testing::Test {
   TempDir data;
   std::unique_ptr<Backends> backends;
   TestRuntime rt;
+  PhysicsSystem physics{rt.engine};
   ScriptDriver driver;
   LogCapture log;
   std::string err;

@@ -7,23 +7,8 @@
 #include "platform/physics/collider.h"
 
 namespace {
-// The trigger moments are protected members of Component; the physics system is the engine part
-// that raises them, reached through a member pointer named in a derived class.
-struct TriggerMoments : Component {
-  static void Entered(Component& c, Object& other) { (c.*(&TriggerMoments::OnTriggerEntered))(other); }
-  static void Exited(Component& c, Object& other) { (c.*(&TriggerMoments::OnTriggerExited))(other); }
-};
 
-void Raise(Object& target, Object& other, bool entered) {
-  // A handler may add or remove components: walk a snapshot, skipping what stopped meanwhile.
-  std::vector<Component*> snapshot;
-  for (auto& c : target.components()) snapshot.push_back(c.get());
-  for (Component* c : snapshot) {
-    if (!c->IsRunning()) continue;
-    if (entered) TriggerMoments::Entered(*c, other);
-    else TriggerMoments::Exited(*c, other);
-  }
-}
+void Raise(Object& target, Object& other, bool entered) { Engine::RaiseTrigger(target, other, entered); }
 }  // namespace
 
 PhysicsSystem::PhysicsSystem(Engine& engine) : engine_(engine) {
