@@ -136,7 +136,7 @@ class Resolver : public RefResolver {
     if (ref.empty() || ref[0] != '@') return nullptr;
     std::string path = ref.substr(1);
     if (path == ".") return from;
-    if (path.rfind("./", 0) == 0 || path.rfind("../", 0) == 0) return Relative(path, from);
+    if (path.rfind("./", 0) == 0 || path.rfind("../", 0) == 0 || path == "..") return Relative(path, from);
     return Absolute(path);
   }
 
@@ -354,7 +354,13 @@ BuiltObjects SceneBuilder::Build(const nlohmann::json& description, const std::s
   try {
     if (!description.contains("objects") || !description["objects"].is_array())
       throw BuildError(Where(label, "", "objects") + ": expected a list of objects");
-    for (auto& o : description["objects"]) out.roots.push_back(BuildObject(o, label, "", pending));
+    nlohmann::json objects = description["objects"];
+    for (auto& o : objects) {
+      std::string error;
+      ExpandPrefabs(o, 0, o.is_object() ? o.value("name", std::string("?")) : "?", &error);
+      if (!error.empty()) throw BuildError(label + ": " + error);
+    }
+    for (auto& o : objects) out.roots.push_back(BuildObject(o, label, "", pending));
     for (auto& r : out.roots) resolver.newRoots.push_back(r.get());
     ApplyMembers(pending, label, resolver);
   } catch (const BuildError& e) {

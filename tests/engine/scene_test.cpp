@@ -118,6 +118,13 @@ TEST_F(SceneTest, PrefabsExpandWithOverrides) {
   EXPECT_EQ(mine->label, "mine");
   EXPECT_EQ(rt.engine.Find("Root/Mine/Label")->GetComponent<Probe>()->number, 2);
   EXPECT_EQ(rt.engine.Find("Root/Mine")->GetComponents<Probe>().size(), 1u);
+  // Objects spawned in code expand prefabs too, and "@.." names the parent.
+  auto spawned = rt.Spawn(R"({"name": "Host", "children": [{"prefab": "panel", "name": "P2",
+      "children": [{"name": "Label", "components": [{"type": "Probe", "other": "@.."}]}]}]})");
+  ASSERT_EQ(spawned.size(), 1u);
+  Object* p2 = rt.engine.Find("Host/P2");
+  ASSERT_NE(p2, nullptr);
+  EXPECT_EQ(rt.engine.Find("Host/P2/Label")->GetComponent<Probe>()->other, p2->GetComponent<Probe>());
 }
 
 TEST_F(SceneTest, BackgroundLoadSwapsInOnALaterFrame) {
