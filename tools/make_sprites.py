@@ -186,6 +186,26 @@ def circle_sprite():
     return 128, 128, [(circle(64, 64, 63), WHITE)]
 
 
+def square_complete_icon():
+    """A stop square: the scan button while a scan runs."""
+    s = 128
+    return s, s, [(rounded_rect(64, 64, 34, 34, 8), WHITE)]
+
+
+def scan_corner():
+    """One corner of the scan frame (top-left); the prefab turns it for the other three."""
+    s = 96
+    return s, s, [(union(capsule(14, 14, 82, 14, 9), capsule(14, 14, 14, 82, 9)), WHITE)]
+
+
+def scan_spinner():
+    """Three quarters of a ring, spun by a rotation tween while scanning."""
+    s = 128
+    arc = ring(64, 64, 50, 10)
+    gap = lambda x, y: max(64 - x, y - 64)  # inside the top-right quarter
+    return s, s, [(subtract(arc, gap), WHITE)]
+
+
 RANK_COLOURS = [
     (0.72, 0.45, 0.20),  # bronze
     (0.80, 0.82, 0.86),  # silver
@@ -239,6 +259,9 @@ SPRITES = {
     "share": share_icon,
     "back": back_icon,
     "close": close_icon,
+    "square_1_complete": square_complete_icon,
+    "scan_corner": scan_corner,
+    "scan_spinner": scan_spinner,
     **{"rank_%d" % r: rank_badge(r) for r in (0, 1, 2, 3, 4, 5, 6, 10)},
 }
 
