@@ -108,7 +108,7 @@ long StatusKb(const char* key) {
 // A 50 MB 720p clip made with ffmpeg when it is there; otherwise a small clip followed by a 50 MB
 // "free" box, which players skip, so the download is 50 MB either way.
 bool MakeLargeVideo(const fs::path& file) {
-  std::string cmd = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=s=1280x720:r=30:d=20 "
+  std::string cmd = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=s=1280x720:r=30:d=24 "
                     "-c:v libx264 -preset ultrafast -b:v 22M -maxrate 22M -bufsize 22M -pix_fmt yuv420p '" +
                     file.string() + "' 2>/dev/null";
   if (std::system(cmd.c_str()) == 0 && fs::exists(file) && fs::file_size(file) > 40'000'000) return true;
