@@ -25,6 +25,8 @@ def button(name, text, pos, size, on_click, color="#3a3d5c", text_color=TEXT, fo
         {"type": "Button", "OnClick": on_click},
         {"type": "UILimitClickTime", "_chickInterval": 0.4},
     ] + (extra or [])
+    # Long words must not wrap inside a button: shrink the text to fit (bold DejaVu is ~0.64 em a letter).
+    font = min(font, int((size[0] - 16) / (0.64 * max(1, len(text)))))
     return {"name": name, "position": pos, "components": components, "children": [
         label("Label", text, [0, 0], [size[0] - 10, size[1] - 6], font, True, text_color)]}
 
@@ -50,13 +52,17 @@ LOADERS = [  # the transition's order: silaba, categoria, situacion, unatras
 ]
 
 
+SCANNER = "@Canvas/QRScannerPanel"
+
+
 def loader(name, title, colour):
     # Shown by the transition, the loader fades out and then plays the found challenge's video.
+    # The scanner stays in the scene: it is hidden while the loader shows and the video plays.
     return {"name": name, "active": False, "components": [
         {"type": "Panel"},
+        {"type": "SimpleEvent", "OnExecEnable": [call(SCANNER, "ShowHide.Hide")]},
         {"type": "AlphaTween", "from": 1, "to": 0, "duration": 0.6, "delay": 1.2, "method": "easeIn"},
         {"type": "TweenPlayer", "includeChildren": True, "resetOnPlay": True, "OnFinished": [
-            call(NAV, "UINavigationController.PopPanel"),
             call("@../..", "VideoPlayerManager.SetVideoDownloadAndPlay",
                  arg_from="@../..:VideoPlayerManager.codeQR"),
         ]},
@@ -73,7 +79,7 @@ def video_screen():
     actions = {"name": "Actions", "position": [430, 215], "components": [
         {"type": "Grid", "cell": [190, 76], "maxPerLine": 2}], "children": [
         button("Qr", "Escanear", [0, 0], [180, 64],
-               [call("@../..", "VideoPlayerManager.PauseVideo"), push("QRScannerPanel")], ACCENT, DARK),
+               [call("@../..", "VideoPlayerManager.PauseVideo"), call(SCANNER, "ShowHide.Show")], ACCENT, DARK),
         button("Dice", "Dado", [0, 0], [180, 64],
                [call("@../..", "VideoPlayerManager.PauseVideo"), push("DicePanel")]),
         button("Six", "6 segundos", [0, 0], [180, 64], [call("@.", "SimpleEvent.ExecuteEvent")],

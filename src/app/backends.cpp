@@ -2,6 +2,7 @@
 
 #include "app/app_options.h"
 #include "app/desktop_device.h"
+#include "app/renderer.h"
 #include "engine/assets.h"
 #include "engine/log.h"
 #include "engine/service.h"
@@ -12,6 +13,7 @@
 #include "platform/files/files.h"
 #include "platform/http/curl_http.h"
 #include "platform/savegame/sqlite_save_game_store.h"
+#include "platform/sharing/desktop_mobile_services.h"
 #include "platform/video/mpv_video_player.h"
 
 namespace {
@@ -52,6 +54,10 @@ std::unique_ptr<Backends> Backends::Make(const AppOptions& options, std::string*
   b->Provide<ISaveGameStore>(
       std::make_unique<SqliteSaveGameStore>(SqliteSaveGameStore::FileInFolder(Files::DataFolder())));
   b->Provide<IHttp>(std::make_unique<CurlHttp>());
+
+  auto mobile = std::make_unique<DesktopMobileServices>();
+  mobile->notice = [](const std::string& text, double seconds) { ShowToast(text, seconds); };
+  b->Provide<IMobileServices>(std::move(mobile));
 
   MpvOptions video;
   if (options.headless) video.audioOutput = "null";  // no one listens to a headless run

@@ -212,6 +212,9 @@ void CounterManager::OnFirstRun() { counterempujon = 0; }
 void CounterManager::OnEnabled() {
   if (auto* catalogue = QRScannerManager::Instance())
     qrFound_ = catalogue->OnQRFound.Subscribe([this](const QRCodeData& code) { SetCode(code); });
+  // The timer panel opens after the challenge was found (it is a panel of its own): it starts from
+  // the challenge on the video screen, as OnQRFound would have set it.
+  if (auto* screen = VideoPlayerManager::Instance(); screen && !screen->codeQR.id.empty()) SetCode(screen->codeQR);
   maininitialCounter = initialCounter;
   SetVideoMenuPlayer();
 }

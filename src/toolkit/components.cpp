@@ -9,6 +9,7 @@
 #include "toolkit/mesh.h"
 #include "toolkit/panel.h"
 #include "toolkit/popup_list.h"
+#include "toolkit/show_hide.h"
 #include "toolkit/slider.h"
 #include "toolkit/sprite.h"
 #include "toolkit/text_input.h"
@@ -31,6 +32,7 @@ void RegisterToolkitComponents() {
   Registry::Add<PopupList>("PopupList");
   Registry::Add<TextInput>("TextInput");
   Registry::Add<Grid>("Grid");
+  Registry::Add<ShowHide>("ShowHide");
   Registry::Add<Tween>("Tween");
   Registry::Add<ColorTween>("ColorTween");
   Registry::Add<AlphaTween>("AlphaTween");

@@ -12,6 +12,7 @@
 #include "toolkit/components.h"
 #include "toolkit/label.h"
 void RegisterUiComponents();  // the ui folder has no header for it
+#include "toolkit/show_hide.h"
 #include "ui/ui_navigation_controller.h"
 #include "video/components.h"
 #include "video/media_player.h"
@@ -24,16 +25,14 @@ const char* kScene = R"({"objects": [
   {"prefab": "scanner_catalogue"},
   {"name": "Templates", "active": false, "children": [
     {"name": "PanelRoot", "components": [{"type": "Panel"}]},
-    {"prefab": "scanner_qr"},
     {"prefab": "video_game_selection"},
     {"prefab": "video_instructions"}
   ]},
   {"name": "Canvas", "components": [
     {"type": "Canvas"},
     {"type": "UINavigationController", "rootPanelName": "PanelRoot",
-     "panelTemplates": ["@Templates/PanelRoot", "@Templates/QRScannerPanel", "@Templates/PanelGames",
-                        "@Templates/PanelInstructions"]}
-  ], "children": [{"prefab": "video_screen"}]}
+     "panelTemplates": ["@Templates/PanelRoot", "@Templates/PanelGames", "@Templates/PanelInstructions"]}
+  ], "children": [{"prefab": "video_screen"}, {"prefab": "scanner_qr", "components": [{"type": "ShowHide"}]}]}
 ]})";
 
 class VideoFlowTest : public VideoFixture {
@@ -61,9 +60,10 @@ class VideoFlowTest : public VideoFixture {
     ASSERT_NE(screen, nullptr);
     ASSERT_NE(nav, nullptr);
   }
-  // Types a box code into the scanner panel and searches it, as a player would.
+  Object* Scanner() { return rt.engine.Find("Canvas/QRScannerPanel"); }
+  // Types a box code into the scanner screen and searches it, as a player would.
   void ScanTyped(const std::string& code) {
-    nav->PushPanel("QRScannerPanel");
+    Scanner()->GetComponent<ShowHide>()->Show();
     rt.Step();
     auto* scanner = rt.engine.FindComponent<UiQRManager>();
     ASSERT_NE(scanner, nullptr);
@@ -81,16 +81,16 @@ TEST_F(VideoFlowTest, AScannedChallengePlaysThroughTheCacheAndComesFromItTheSeco
   ScanTyped("qv24451mr3");
   EXPECT_EQ(screen->codeQR.id.substr(0, 8), "QVSITU00");
   EXPECT_EQ(screen->namechallenge->text, screen->codeQR.name);
-  // The loader fades out, the scanner closes and the video plays from its stored copy.
+  // The loader shows over the hidden scanner, fades out and the video plays from its stored copy.
   ASSERT_TRUE(rt.StepUntil([&] { return screen->ctrl_videoplayer->GetCurrentState() == VideoState::Playing; }));
-  EXPECT_EQ(nav->topPanel()->name, "PanelRoot");
+  EXPECT_FALSE(Scanner()->activeSelf());
   std::string cached = (Cache() / "challenges%2Fsituacion.mp4?v=1").string();
   EXPECT_EQ(screen->ctrl_videoplayer->m_strFileName, "file://" + cached);
   EXPECT_TRUE(fs::exists(cached));
   EXPECT_EQ(log.Count("Store GET /challenges%2Fsituacion.mp4?v=***"), 1);
 
   ScanTyped("QV24451MR3");
-  ASSERT_TRUE(rt.StepUntil([&] { return nav->topPanel()->name == "PanelRoot"; }));
+  ASSERT_TRUE(rt.StepUntil([&] { return !Scanner()->activeSelf(); }));
   ASSERT_TRUE(rt.StepUntil([&] { return screen->ctrl_videoplayer->GetCurrentState() == VideoState::Playing; }));
   EXPECT_EQ(store.RequestCount(), 1);
 }
