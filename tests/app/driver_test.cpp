@@ -127,6 +127,20 @@ TEST(AppBinary, HeadlessScriptPrintsTheSceneAfterTheSplash) {
   EXPECT_NE(r.output.find("scene=3-mainmenu-screen"), std::string::npos) << r.output;
 }
 
+TEST(AppBinary, ACorruptDatabaseGivesOneErrorLineAndAWorkingAppWithDefaults) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "data");
+  dir.Write("data/savegame.sqlite", std::string(4096, '\x5a') + "not a database");
+  std::string script = dir.Write("credits.txt", "scene 3-mainmenu-screen\nprint @GameDataManager.dataPlayer.credits\n");
+  auto r = RunBinary("--headless --data-dir " + (dir.path() / "data").string() + " --script " + script);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("@GameDataManager.dataPlayer.credits=0"), std::string::npos) << r.output;
+  size_t first = r.output.find("is not usable");
+  ASSERT_NE(first, std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("is not usable", first + 1), std::string::npos) << "one error line";
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "data/savegame.sqlite.corrupt")) << "the bad file is kept aside";
+}
+
 // The splash in a real window under Xvfb; the screenshot is a real picture, not a blank one.
 TEST(AppBinary, ScreenshotUnderXvfbShowsTheSplash) {
   if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";

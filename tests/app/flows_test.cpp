@@ -1,0 +1,111 @@
+// Whole flows across subsystems, run through the scripted driver on the packaged scenes with the
+// app's real backends (decoder, store, HTTP, embedded content store, video, physics).
+#include <regex>
+
+#include "app/app_options.h"
+#include "app/backends.h"
+#include "app_fixture.h"
+#include "engine/log.h"
+#include "platform/physics/physics_system.h"
+
+namespace {
+class FlowTest : public ::testing::Test {
+ protected:
+  FlowTest() : backends(Make(dataDir)), driver(rt.engine, [this] { rt.Step(); }) { RegisterAllComponents(); }
+  static std::unique_ptr<Backends> Make(const std::filesystem::path& dir) {
+    Assets::SetRoot(QB_ASSETS_DIR);
+    AppOptions options;
+    options.headless = true;
+    options.dataDir = dir.string();
+    std::string error;
+    auto b = Backends::Make(options, &error);
+    EXPECT_NE(b, nullptr) << error;
+    return b;
+  }
+  std::string Run(const std::string& script) {
+    std::istringstream in(script);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int status = driver.Run(in, "flow");
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0) << err;
+    return out;
+  }
+  static std::string Image(const std::string& name) { return std::string(QB_SOURCE_DIR) + "/tests/scanning/images/" + name; }
+
+  TempDir temp;
+  std::filesystem::path dataDir = temp.path() / "data";
+  std::unique_ptr<Backends> backends;
+  TestRuntime rt;
+  PhysicsSystem physics{rt.engine};
+  ScriptDriver driver;  // paced in real time: the camera, decoder, downloads and video run on threads
+  LogCapture log;
+};
+
+TEST_F(FlowTest, ABoxCodeOnCameraFindsAChallengeOfItsBox) {
+  std::string out = Run("scene 2-MainGameScreen\ncamera " + Image("box_QV24451MR3.png") +
+                        "\nwait 3\nprint @UiQRManager.resultText\n");
+  EXPECT_EQ(out, "@UiQRManager.resultText=¡Codigo encontrado!\n");
+  bool found = false;
+  for (auto& line : log.Lines())
+    found |= std::regex_match(line, std::regex("Buscasdtes QV24451MR3 y te dio este QVSITU00[0-4][0-9]"));
+  EXPECT_TRUE(found);
+}
+
+TEST_F(FlowTest, AChallengeIdOnCameraIsNoBoxCode) {
+  std::string out = Run("scene 2-MainGameScreen\ncamera " + Image("challenge_QVSITU0007.png") +
+                        "\nwait 3\nprint @UiQRManager.resultText\n");
+  EXPECT_EQ(out, "@UiQRManager.resultText=¡Codigo Base no encontrado!\n");
+}
+
+TEST_F(FlowTest, ATypedSerialPlaysItsChallengeThroughTheCacheAndASecondRunNeedsNoStore) {
+  const std::string script =
+      "scene 2-MainGameScreen\nset @UiQRManager.codeparsed 0123456789\ncall @UiQRManager.SearchCodeSerial\n"
+      "print @UiQRManager.resultText\nwait 4\nprint @VideoPlayerManager.codeQR.typecode\n";
+  std::string out = Run(script);
+  EXPECT_NE(out.find("@UiQRManager.resultText=¡Codigo encontrado!"), std::string::npos) << out;
+  EXPECT_NE(out.find("@VideoPlayerManager.codeQR.typecode=unatras"), std::string::npos) << out;
+  EXPECT_EQ(log.Count("Store GET /challenges%2Funatras.mp4?v=***"), 1);
+  EXPECT_TRUE(std::filesystem::exists(dataDir / "Data" / "challenges%2Funatras.mp4?v=1"));
+  log.Clear();
+  Run(script);
+  EXPECT_EQ(log.Count("Store GET "), 0) << "the second play comes from the cache";
+}
+
+TEST_F(FlowTest, AnInstructionVideoDownloadedOnceLoadsFromItsPathTheSecondTime) {
+  const std::string url = "instructions%2Finstrucciones-silaba.mp4?v=1";
+  Run("scene 2-MainGameScreen\ncall Canvas.PushPanel PanelInstructions\nframes 2\n"
+      "call @NewVideoManager.DownloadStream " + url + "\nwait 2\n");
+  EXPECT_FALSE(log.Contains("load path we"));
+  Run("call @NewVideoManager.DownloadStream " + url + "\nwait 1\n");
+  EXPECT_TRUE(log.Contains("load path we"));
+}
+
+TEST_F(FlowTest, TheCountdownTicksAndTheDieSettles) {
+  std::string out = Run(
+      "scene 2-MainGameScreen\ncall Canvas.PushPanel TimerPanel\nframes 2\n"
+      "call @CounterManager.SetDefaultTimer 3\ncall @CounterManager.StartCount\nwait 6\n"
+      "call Canvas.PushPanel DicePanel\nframes 2\ncall @DiceController.Roll\nwait 3\n"
+      "print @DiceController.rolling\n");
+  std::vector<std::string> ticks;
+  for (auto& line : log.Lines())
+    if (line.rfind("Countdown: ", 0) == 0) ticks.push_back(line);
+  ASSERT_GE(ticks.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(ticks.begin(), ticks.begin() + 3),
+            (std::vector<std::string>{"Countdown: 3", "Countdown: 2", "Countdown: 1"}));
+  EXPECT_NE(out.find("@DiceController.rolling="), std::string::npos);
+}
+
+TEST_F(FlowTest, CreditsSurviveARestart) {
+  Run("scene 3-mainmenu-screen\ncall @PanelDebug.AddCredits\ncall @PanelDebug.AddCredits\ncall @GameDataManager.Save\n");
+  rt.engine.LoadSceneNow("1-splash-screen");  // nothing of the profile is kept in memory past here
+  backends.reset();
+  backends = Make(dataDir);
+  // A new manager reads the stored record.
+  for (Component* c : rt.engine.AllComponents()) Object::Destroy(&c->object());
+  rt.Step();
+  EXPECT_EQ(Run("scene 3-mainmenu-screen\nprint @GameDataManager.dataPlayer.credits\n"),
+            "@GameDataManager.dataPlayer.credits=20\n");
+}
+}  // namespace
