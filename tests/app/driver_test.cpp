@@ -141,13 +141,14 @@ TEST(AppBinary, ACorruptDatabaseGivesOneErrorLineAndAWorkingAppWithDefaults) {
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "data/savegame.sqlite.corrupt")) << "the bad file is kept aside";
 }
 
-// The splash in a real window under Xvfb; the screenshot is a real picture, not a blank one.
+// The splash in a real window under Xvfb; the screenshot is a real picture, not a blank one. The GL
+// driver leaks a few bytes from code it unloads, so that process runs without the leak checker.
 TEST(AppBinary, ScreenshotUnderXvfbShowsTheSplash) {
   if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   TempDir dir;
   auto png = dir.path() / "splash.png";
   auto r = RunBinary("--data-dir " + (dir.path() / "data").string() + " --screenshot " + png.string(),
-                     "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x720x24'");
+                     "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24'");
   ASSERT_EQ(r.status, 0) << r.output;
   ASSERT_TRUE(std::filesystem::exists(png));
   // Decode through SDL_image (the app's own loader) and count distinct colours.
