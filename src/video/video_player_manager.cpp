@@ -10,9 +10,27 @@
 #include "video/media_player.h"
 #include "video/qr_code_data_field.h"
 
+namespace {
+// What players read above the description: the kind of box the challenge came from.
+std::string TypeTitle(const std::string& typecode) {
+  if (typecode == "situacion") return "Situación";
+  if (typecode == "silaba") return "Sílaba";
+  if (typecode == "categoria") return "Categoría";
+  if (typecode == "unatras") return "Una atrás";
+  if (typecode == "instruction") return "Instrucciones";
+  return "";
+}
+}  // namespace
+
+void VideoPlayerManager::ShowChallenge(const QRCodeData& code) {
+  if (namechallenge) namechallenge->SetText(code.name);
+  if (typechallenge) typechallenge->SetText(TypeTitle(code.typecode));
+  if (descchallenge) descchallenge->SetText(code.description);
+}
+
 void VideoPlayerManager::SetVideoURL(const QRCodeData& code) {
   codeQR = code;
-  if (namechallenge) namechallenge->SetText(code.name);
+  ShowChallenge(code);
   Log::Info("Setting Code");
 }
 
@@ -44,7 +62,7 @@ void VideoPlayerManager::SetVideoInstructionURL(const QRCodeData& code) {
     ctrl_videoplayer->m_strFileName = code.url;
     ctrl_videoplayer->Load(code.url);
   }
-  if (namechallenge) namechallenge->SetText(code.name);
+  ShowChallenge(code);
 }
 
 void VideoPlayerManager::SetVideoURL2() {

@@ -61,6 +61,8 @@ class VideoPlayerManager : public Singleton<VideoPlayerManager> {
   static void Describe(TypeBuilder<VideoPlayerManager>& t);
 
  private:
+  // Name, kind of box and description of the challenge on screen.
+  void ShowChallenge(const QRCodeData& code);
   Routine BarVideo();
   void RestartBar();
   void StopBar();
