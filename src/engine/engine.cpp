@@ -52,12 +52,11 @@ void Engine::Frame(double dt) {
 }
 
 Object* Engine::CreateObject(std::string name) {
-  auto o = std::make_unique<Object>(std::move(name));
-  Object* raw = o.get();
-  sceneRoots_.push_back(std::move(o));
-  MarkLive(*raw);
-  Activate(*raw);
-  return raw;
+  std::vector<std::unique_ptr<Object>> one;
+  one.push_back(std::make_unique<Object>(std::move(name)));
+  auto roots = AddRoots(std::move(one));
+  ActivateAll(roots);
+  return roots.front();
 }
 
 std::vector<Object*> Engine::Spawn(const nlohmann::json& description, const std::string& label) {
@@ -66,17 +65,19 @@ std::vector<Object*> Engine::Spawn(const nlohmann::json& description, const std:
     Log::Error(built.error);
     return {};
   }
-  std::vector<Object*> roots;
-  for (auto& r : built.roots) {
-    roots.push_back(r.get());
+  auto roots = AddRoots(std::move(built.roots));
+  ActivateAll(roots);
+  return roots;
+}
+
+std::vector<Object*> Engine::AddRoots(std::vector<std::unique_ptr<Object>> roots) {
+  std::vector<Object*> added;
+  for (auto& r : roots) {
+    added.push_back(r.get());
+    MarkLive(*r);
     sceneRoots_.push_back(std::move(r));
   }
-  for (Object* r : roots) MarkLive(*r);
-  std::vector<Component*> all;
-  for (Object* r : roots) CollectComponents(*r, true, all);
-  for (Object* r : roots)
-    if (r->activeSelf()) Activate(*r);
-  return roots;
+  return added;
 }
 
 Object* Engine::Instantiate(const Object& source, Object* parent) {
@@ -89,13 +90,10 @@ Object* Engine::Instantiate(const Object& source, Object* parent) {
     Log::Error(built.error);
     return nullptr;
   }
-  auto root = std::move(built.roots.front());
-  if (parent) return parent->AdoptChild(std::move(root));
-  Object* raw = root.get();
-  sceneRoots_.push_back(std::move(root));
-  MarkLive(*raw);
-  if (raw->activeSelf()) Activate(*raw);
-  return raw;
+  if (parent) return parent->AdoptChild(std::move(built.roots.front()));
+  auto roots = AddRoots(std::move(built.roots));
+  ActivateAll(roots);
+  return roots.front();
 }
 
 std::vector<Object*> Engine::Roots() const {
@@ -180,27 +178,7 @@ bool Engine::SwapIn(const nlohmann::json& description, const std::string& name, 
   FlushPending();
   UnloadScene();
   sceneName_ = name;
-  std::vector<Object*> roots;
-  for (auto& r : built.roots) {
-    roots.push_back(r.get());
-    sceneRoots_.push_back(std::move(r));
-  }
-  for (Object* r : roots) MarkLive(*r);
-  // The whole scene is created before any of it is enabled.
-  std::vector<Component*> all;
-  for (Object* r : roots) CollectComponents(*r, true, all);
-  for (Component* c : all) {
-    if (c->created_ || c->destroyed_ || c->object().IsDestroyed()) continue;
-    c->created_ = true;
-    if (!c->ClaimInstance()) {
-      c->created_ = false;
-      Object::Destroy(&c->object());
-      continue;
-    }
-    c->OnCreated();
-  }
-  for (Object* r : roots)
-    if (r->activeSelf() && !r->IsDestroyed()) Activate(*r);
+  ActivateAll(AddRoots(std::move(built.roots)));
   return true;
 }
 
@@ -208,10 +186,13 @@ void Engine::UnloadScene() {
   while (!sceneRoots_.empty()) DestroyNow(sceneRoots_.back().get());
 }
 
-void Engine::Activate(Object& root) {
-  if (root.IsDestroyed() || !root.ActiveInHierarchy()) return;
+void Engine::Activate(Object& root) { ActivateAll({&root}); }
+
+// Every component of the given trees is created before any of them is enabled.
+void Engine::ActivateAll(const std::vector<Object*>& roots) {
   std::vector<Component*> list;
-  CollectComponents(root, true, list);
+  for (Object* root : roots)
+    if (!root->IsDestroyed() && root->ActiveInHierarchy()) CollectComponents(*root, true, list);
   std::vector<std::weak_ptr<const bool>> tokens;
   for (Component* c : list) tokens.push_back(c->AliveToken());
   for (size_t i = 0; i < list.size(); ++i) {

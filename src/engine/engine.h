@@ -86,6 +86,7 @@ class Engine {
   void Keep(Object* root);
   void QueueFirstRun(Component* c);
   void Activate(Object& root);    // OnCreated then OnEnabled for the subtree, as the README says
+  void ActivateAll(const std::vector<Object*>& roots);
   void Deactivate(Object& root);  // OnDisabled and abandoned routines for the subtree
 
  private:
@@ -98,6 +99,7 @@ class Engine {
   void DestroyNow(Object* object);
   bool SwapIn(const nlohmann::json& description, const std::string& name, const std::string& label);
   void UnloadScene();
+  std::vector<Object*> AddRoots(std::vector<std::unique_ptr<Object>> roots);  // live, in the open scene
   std::unique_ptr<Object> TakeRoot(Object* root);
 
   static inline Engine* current_ = nullptr;

@@ -152,25 +152,25 @@ std::string CameraSource::Name() const {
   return fs::path(path).filename().string();
 }
 
-bool ParseCameraSource(const std::string& spec, CameraSource* out, std::string* error) {
+bool ParseCameraSource(const std::string& deviceOrPath, CameraSource* out, std::string* error) {
   CameraSource s;
-  if (spec.empty() || std::all_of(spec.begin(), spec.end(), [](unsigned char c) { return std::isdigit(c); })) {
+  if (deviceOrPath.empty() || std::all_of(deviceOrPath.begin(), deviceOrPath.end(), [](unsigned char c) { return std::isdigit(c); })) {
     s.kind = CameraSource::Kind::Device;
-    s.deviceIndex = spec.empty() ? 0 : std::stoi(spec);
-  } else if (spec.rfind("/dev/", 0) == 0) {
+    s.deviceIndex = deviceOrPath.empty() ? 0 : std::stoi(deviceOrPath);
+  } else if (deviceOrPath.rfind("/dev/", 0) == 0) {
     s.kind = CameraSource::Kind::Device;
-    s.path = spec;
+    s.path = deviceOrPath;
   } else {
     std::error_code ec;
-    auto st = fs::status(spec, ec);
+    auto st = fs::status(deviceOrPath, ec);
     if (ec || !fs::exists(st)) {
-      if (error) *error = "no such camera file: " + spec;
+      if (error) *error = "no such camera file: " + deviceOrPath;
       return false;
     }
-    s.path = spec;
+    s.path = deviceOrPath;
     if (fs::is_directory(st))
       s.kind = CameraSource::Kind::Folder;
-    else if (IsImageFile(spec))
+    else if (IsImageFile(deviceOrPath))
       s.kind = CameraSource::Kind::Image;
     else
       s.kind = CameraSource::Kind::Video;
