@@ -264,7 +264,7 @@ class OpenCvCapture : public ICameraCapture {
   static void GrabLoop(std::shared_ptr<CaptureShared> s, int reqW, int reqH) {
     std::unique_ptr<FrameSource> source;
     uint64_t openedVersion = ~uint64_t(0);
-    CameraSource spec;
+    CameraSource wanted;
     cv::Mat bgr, rgba;
     Pixels back;
     bool reported = false;
@@ -273,7 +273,7 @@ class OpenCvCapture : public ICameraCapture {
         std::lock_guard lock(s->mutex);
         if (s->stop) return;
         if (s->sourceVersion != openedVersion) {
-          spec = s->source;
+          wanted = s->source;
           openedVersion = s->sourceVersion;
           source.reset();
           reported = false;
@@ -281,7 +281,7 @@ class OpenCvCapture : public ICameraCapture {
       }
       if (!source) {
         std::string error;
-        source = OpenSource(spec, reqW, reqH, &error);
+        source = OpenSource(wanted, reqW, reqH, &error);
         if (!source) {
           if (!reported) Log::Warning("Camera: " + error);
           reported = true;
