@@ -30,14 +30,21 @@ std::string Files::DataFolder() {
   return gDataFolder;
 }
 
-void Files::SetDataFolder(std::string path) {
-  // Playback addresses are "file://" + path, which needs an absolute path.
+namespace {
+// Playback addresses are "file://" + path, which needs an absolute path without a trailing slash.
+std::string AbsoluteFolder(std::string path) {
   std::error_code ec;
   if (!path.empty()) {
     auto absolute = fs::absolute(path, ec);
     if (!ec) path = absolute.lexically_normal().string();
   }
   while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+}  // namespace
+
+void Files::SetDataFolder(std::string path) {
+  path = AbsoluteFolder(std::move(path));
   std::lock_guard lock(gMutex);
   gDataFolder = std::move(path);
 }
@@ -57,12 +64,7 @@ std::string Files::AssetsFolder() {
 }
 
 void Files::SetAssetsFolder(std::string path) {
-  std::error_code ec;
-  if (!path.empty()) {
-    auto absolute = fs::absolute(path, ec);
-    if (!ec) path = absolute.lexically_normal().string();
-  }
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  path = AbsoluteFolder(std::move(path));
   std::lock_guard lock(gMutex);
   gAssetsFolder = std::move(path);
 }
