@@ -9,13 +9,17 @@ find_package(ZXing REQUIRED)
 # Debian ships OpenCV's CMake config only in the heavy libopencv-dev; the sub-packages we install
 # give headers and libraries, so the target is made here (as a system include: no warnings).
 find_path(OPENCV_INCLUDE_DIR opencv2/core.hpp PATH_SUFFIXES opencv4 REQUIRED)
-add_library(OpenCV::OpenCV INTERFACE IMPORTED)
-set_target_properties(OpenCV::OpenCV PROPERTIES INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${OPENCV_INCLUDE_DIR}")
-target_include_directories(OpenCV::OpenCV SYSTEM INTERFACE "${OPENCV_INCLUDE_DIR}")
+# OpenCV::Images is the light part (pixels and image files); OpenCV::OpenCV adds capture and features.
 foreach(_m core imgproc imgcodecs videoio features2d calib3d)
   find_library(OPENCV_${_m}_LIBRARY opencv_${_m} REQUIRED)
-  target_link_libraries(OpenCV::OpenCV INTERFACE "${OPENCV_${_m}_LIBRARY}")
 endforeach()
+add_library(OpenCV::Images INTERFACE IMPORTED)
+target_include_directories(OpenCV::Images SYSTEM INTERFACE "${OPENCV_INCLUDE_DIR}")
+target_link_libraries(OpenCV::Images INTERFACE "${OPENCV_core_LIBRARY}" "${OPENCV_imgproc_LIBRARY}"
+                      "${OPENCV_imgcodecs_LIBRARY}")
+add_library(OpenCV::OpenCV INTERFACE IMPORTED)
+target_link_libraries(OpenCV::OpenCV INTERFACE OpenCV::Images "${OPENCV_videoio_LIBRARY}"
+                      "${OPENCV_features2d_LIBRARY}" "${OPENCV_calib3d_LIBRARY}")
 find_package(CURL REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(nlohmann_json REQUIRED)

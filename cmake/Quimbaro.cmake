@@ -19,19 +19,94 @@ function(qb_add_subdirectories dir)
 endfunction()
 
 # qb_library(NAME [REGISTER FUNCTION] DEPS ...): a static library of the .cpp files of the current
-# folder. REGISTER names the folder's `void FUNCTION()` that registers its component types; the app
-# and the whole-app tests call every such function (see qb_registrations below).
+# folder (an interface library when the folder has headers only): the runtime, the toolkit, every
+# subsystem and every platform service's interface. REGISTER names the folder's `void FUNCTION()`
+# that registers its component types; the app and the whole-app tests call every such function (see
+# qb_link_everything below). These libraries may not link a backend (see qb_check_layers).
 function(qb_library name)
   cmake_parse_arguments(A "" "REGISTER" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${A_DEPS})
+    qb_warnings(${name})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${A_DEPS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY QB_LIBRARIES ${name})
+  set_property(GLOBAL APPEND PROPERTY QB_LAYERED ${name})
+  if(A_REGISTER)
+    set_property(GLOBAL APPEND PROPERTY QB_REGISTER_FUNCTIONS ${A_REGISTER})
+  endif()
+endfunction()
+
+# qb_backend(NAME DEPS ...): the real implementation of a platform service (a library of the .cpp
+# files of the current folder). Only src/app hands backends to the rest, so only the app, tests and
+# benchmarks link them.
+function(qb_backend name)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
   qb_warnings(${name})
   set_property(GLOBAL APPEND PROPERTY QB_LIBRARIES ${name})
-  if(A_REGISTER)
-    set_property(GLOBAL APPEND PROPERTY QB_REGISTER_FUNCTIONS ${A_REGISTER})
-  endif()
+  set_property(GLOBAL APPEND PROPERTY QB_BACKENDS ${name})
+endfunction()
+
+# Every target `target` links, directly or through others, as "dependency=via -> chain" pairs.
+function(_qb_link_closure target out)
+  set(seen)
+  set(chains)
+  set(queue ${target})
+  set(chain_${target} ${target})
+  while(queue)
+    list(POP_FRONT queue current)
+    set(deps)
+    get_target_property(type ${current} TYPE)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(direct ${current} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND deps ${direct})
+      endif()
+    endif()
+    get_target_property(iface ${current} INTERFACE_LINK_LIBRARIES)
+    if(iface)
+      list(APPEND deps ${iface})
+    endif()
+    foreach(dep ${deps})
+      if(TARGET ${dep} AND NOT dep IN_LIST seen)
+        list(APPEND seen ${dep})
+        list(APPEND queue ${dep})
+        set(chain_${dep} "${chain_${current}} -> ${dep}")
+        list(APPEND chains "${dep}=${chain_${dep}}")
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} "${chains}" PARENT_SCOPE)
+endfunction()
+
+# Fails the configure when a library of qb_library links a backend, naming both targets: the
+# subsystems reach devices only through the interfaces the app provides.
+function(qb_check_layers)
+  get_property(layered GLOBAL PROPERTY QB_LAYERED)
+  get_property(backends GLOBAL PROPERTY QB_BACKENDS)
+  foreach(target ${layered})
+    _qb_link_closure(${target} chains)
+    foreach(entry ${chains})
+      string(FIND "${entry}" "=" eq)
+      string(SUBSTRING "${entry}" 0 ${eq} dep)
+      if(dep IN_LIST backends)
+        math(EXPR from "${eq} + 1")
+        string(SUBSTRING "${entry}" ${from} -1 chain)
+        message(FATAL_ERROR "Layering: ${target} links the backend ${dep} (${chain}). Only src/app links "
+                            "backends; ${target} may link the interface library of that service instead.")
+      endif()
+    endforeach()
+  endforeach()
 endfunction()
 
 # Makes OUT (a .cpp) define `void RegisterAllComponents()` calling every folder's registration

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/barcode/qr_writer.h"
+#include "platform/barcode/zxing/zxing_barcodes.h"
 
 namespace {
 // A card with the code, slightly turned, on a wooden-brown table under uneven light.
@@ -19,7 +19,7 @@ cv::Mat Scene(const std::string& text, int paper, int ink, double light) {
       frame.at<cv::Vec3b>(y, x) = cv::Vec3b(uchar(60 * shade), uchar(95 * shade), uchar(140 * shade));
     }
   const int side = 300;
-  auto modules = EncodeQR(text, side, side);
+  auto modules = ZXingBarcodes().EncodeQR(text, side, side);
   cv::Mat card(side + 40, side + 40, CV_8UC3, cv::Scalar::all(paper));
   for (int y = 0; y < side; ++y)
     for (int x = 0; x < side; ++x)

@@ -9,7 +9,7 @@
 
 #include "engine/log.h"
 #include "frames.h"
-#include "platform/barcode/barcode_decoder.h"
+#include "platform/barcode/zxing/zxing_barcodes.h"
 #include "scanning/reader/qr_parser.h"
 
 namespace {
@@ -32,7 +32,7 @@ void Decode(benchmark::State& state) {
   QRParser parser(o);
   BarcodeDecodeOptions plain = QRParser::DecoderOptions(o);
   plain.histogramPass = false;
-  BarcodeDecoder noFallback(plain);
+  ZXingDecoder noFallback(plain);
   BenchFrame f = Make(w, h, content);
   int found = 0;
   for (auto _ : state) {

@@ -11,10 +11,10 @@
 
 #include "engine/log.h"
 #include "engine/main_queue.h"
-#include "platform/content/embedded_store.h"
+#include "platform/content/httplib/embedded_store.h"
 #include "platform/files/files.h"
-#include "platform/http/curl_http.h"
-#include "platform/video/mpv_video_player.h"
+#include "platform/http/curl/curl_http.h"
+#include "platform/video/mpv/mpv_video_player.h"
 #include "support/runtime.h"
 #include "video/new_video_manager.h"
 

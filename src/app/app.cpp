@@ -12,7 +12,6 @@
 
 #include "app/app_options.h"
 #include "app/backends.h"
-#include "app/desktop_device.h"
 #include "app/driver.h"
 #include "app/input.h"
 #include "app/renderer.h"
@@ -21,6 +20,9 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/service.h"
+#include "platform/barcode/zxing/zxing_barcodes.h"
+#include "platform/device/desktop/desktop_device.h"
+#include "platform/physics/bullet/bullet_world.h"
 #include "platform/physics/physics_system.h"
 #include "scanning/card_sheet.h"
 #include "ui/scene_load_manager.h"
@@ -66,6 +68,8 @@ int RunApp(const AppOptions& given) {
   Assets::SetRoot(FindAssets(ExecutableDir().c_str()));
 
   if (!options.printCards.empty()) {
+    ZXingBarcodes barcodes;
+    ServiceScope<IBarcodes> barcodeScope(&barcodes);
     std::string error;
     if (!PrintCardSheet(options.printCards, &error)) {
       std::cerr << "quimbaro: " << error << std::endl;
@@ -114,17 +118,15 @@ int RunApp(const AppOptions& given) {
     }
   }
 
-  if (renderer) {
-    if (auto* device = dynamic_cast<DesktopDevice*>(Service<IDevice>::Find()))
-      device->releaseUnusedAssets = [&renderer] { renderer->ReleaseUnusedTextures(); };
-  }
+  if (renderer) backends->Device().releaseUnusedAssets = [&renderer] { renderer->ReleaseUnusedTextures(); };
 
   RegisterAllComponents();
   SystemClock systemClock;
   ManualClock scriptClock;
   bool scripted = !options.script.empty();
   Engine engine(scripted ? static_cast<const Clock&>(scriptClock) : systemClock);
-  PhysicsSystem physics(engine);
+  backends->Device().quit = [&engine] { engine.RequestQuit(); };
+  PhysicsSystem physics(engine, std::make_unique<BulletWorld>());
   if (!engine.LoadSceneNow(options.firstScene)) return 1;
 
   int status = 0;

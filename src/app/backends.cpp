@@ -1,20 +1,21 @@
 #include "app/backends.h"
 
 #include "app/app_options.h"
-#include "app/desktop_device.h"
+#include "platform/device/desktop/desktop_device.h"
 #include "app/renderer.h"
 #include "engine/assets.h"
 #include "engine/log.h"
 #include "engine/service.h"
-#include "platform/audio/mixer_audio.h"
-#include "platform/camera/opencv_camera.h"
-#include "platform/content/embedded_store.h"
+#include "platform/audio/mixer/mixer_audio.h"
+#include "platform/barcode/zxing/zxing_barcodes.h"
+#include "platform/camera/opencv/opencv_camera.h"
+#include "platform/content/httplib/embedded_store.h"
 #include "platform/content/store_address.h"
 #include "platform/files/files.h"
-#include "platform/http/curl_http.h"
-#include "platform/savegame/sqlite_save_game_store.h"
-#include "platform/sharing/desktop_mobile_services.h"
-#include "platform/video/mpv_video_player.h"
+#include "platform/http/curl/curl_http.h"
+#include "platform/savegame/sqlite/sqlite_save_game_store.h"
+#include "platform/sharing/desktop/desktop_mobile_services.h"
+#include "platform/video/mpv/mpv_video_player.h"
 
 namespace {
 template <class I, class T>
@@ -42,9 +43,11 @@ Backends::~Backends() {
 std::unique_ptr<Backends> Backends::Make(const AppOptions& options, std::string* error) {
   std::unique_ptr<Backends> b(new Backends);
   Files::SetDataFolder(options.dataDir.empty() ? Files::DefaultDataFolder() : options.dataDir);
-  Files::SetAssetsFolder(Assets::Root().string());
 
-  b->Provide<IDevice>(std::make_unique<DesktopDevice>());
+  auto device = std::make_unique<DesktopDevice>();
+  b->device_ = device.get();
+  b->Provide<IDevice>(std::move(device));
+  b->Provide<IBarcodes>(std::make_unique<ZXingBarcodes>());
   b->Provide<IAudio>(std::make_unique<MixerAudio>(Assets::Root()));
 
   auto cameras = MakeCameraService(options.camera, error);

@@ -3,7 +3,9 @@
 #include <stdexcept>
 
 #include "engine/object.h"
-#include "scanning/reader/qr_code_reader.h"
+#include "platform/barcode/barcode.h"
+#include "platform/camera/camera_capture.h"
+#include "platform/device/device.h"
 
 void FieldCodec<QRCode>::Set(QRCode& field, const json& j, const FieldContext&) {
   if (!j.is_string()) throw std::invalid_argument("expected the sheet's file name");
@@ -14,12 +16,14 @@ void FieldCodec<QRCode>::Set(QRCode& field, const json& j, const FieldContext&) 
 }
 
 void QRScannerManager::Describe(TypeBuilder<QRScannerManager>& t) {
+  // What the default reader uses.
+  t.Needs<IDevice>().Needs<ICameraService>().Needs<IBarcodes>();
   t.Field("codesheets", &QRScannerManager::codesheets);
   t.Property("codeCount", [](const QRScannerManager& m) { return int(m.codes.size()); });
 }
 
 void QRScannerManager::OnCreated() {
-  QRReader = std::make_shared<QRCodeReader>();
+  if (makeDefaultReader) QRReader = makeDefaultReader();
   // The catalogue points into its own copy, so a sheet set again later leaves it intact.
   loaded_ = std::make_shared<const QRCode>(codesheets);
   codes.clear();

@@ -1,6 +1,7 @@
 #pragma once
 // The catalogue manager: loads the sheet, finds a challenge by its exact id and carries the
 // found and missed callbacks. One instance, kept across scenes.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,7 +11,8 @@
 #include "engine/callback.h"
 #include "engine/registry.h"
 #include "engine/singleton.h"
-#include "scanning/reader/reader.h"
+
+class IReader;
 
 using QREvent = Callback<const QRCodeData&>;
 
@@ -24,6 +26,10 @@ class QRScannerManager : public Singleton<QRScannerManager> {
 
   // First record of `codes` whose id equals `qrstring` exactly; null when none does.
   const QRCodeData* FoundQRCode(const std::string& qrstring) const;
+
+  // Makes the reader with all defaults that the manager holds until a scanner screen brings its own.
+  // The readers sit above the catalogue, so the scanning layer registers the maker.
+  static inline std::function<std::shared_ptr<IReader>()> makeDefaultReader;
 
   static void Describe(TypeBuilder<QRScannerManager>& t);
 

@@ -1,5 +1,6 @@
 #pragma once
-// Where the packaged, read-only assets live (scenes, prefabs, sprites, sounds, videos).
+// Where the packaged, read-only assets live (scenes, prefabs, sprites, sounds, videos): the one
+// assets root of the app, always an absolute path.
 #include <filesystem>
 #include <string>
 

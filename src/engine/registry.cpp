@@ -78,6 +78,13 @@ const OpInfo* Registry::FindOp(const Component& c, const std::string& name) {
   return nullptr;
 }
 
+const char* Registry::MissingService(const Component& c) {
+  for (auto* t : TypesOf(c))
+    for (const ServiceNeed& need : t->needs)
+      if (!need.provided()) return need.name;
+  return nullptr;
+}
+
 const TypeInfo& Registry::Store(std::unique_ptr<TypeInfo> info) {
   auto& s = State();
   TypeInfo* raw = info.get();

@@ -23,6 +23,7 @@
 #include "engine/component.h"
 #include "engine/hook.h"
 #include "engine/object.h"
+#include "engine/service.h"
 #include "engine/value.h"
 
 using json = nlohmann::json;
@@ -112,6 +113,12 @@ struct OpInfo {
   std::function<void(Component&, const Value&)> call;
 };
 
+// A platform service a component type uses; a scene holding the component needs it provided.
+struct ServiceNeed {
+  const char* name;
+  bool (*provided)();
+};
+
 struct TypeInfo {
   std::string name;
   std::type_index type = typeid(void);
@@ -120,6 +127,7 @@ struct TypeInfo {
   std::vector<FieldInfo> fields;
   std::vector<HookInfo> hooks;
   std::vector<OpInfo> ops;
+  std::vector<ServiceNeed> needs;
   std::vector<const TypeInfo*> bases;  // registered base types whose members this type has too
 
   const FieldInfo* FindField(const std::string& n) const;
@@ -203,6 +211,13 @@ class TypeBuilder {
     return *this;
   }
 
+  // The component reaches this service through Service<I>::Get().
+  template <class I>
+  TypeBuilder& Needs() {
+    info_.needs.push_back({Service<I>::Name(), [] { return Service<I>::Find() != nullptr; }});
+    return *this;
+  }
+
  private:
   TypeInfo& info_;
 };
@@ -233,6 +248,8 @@ class Registry {
   static const FieldInfo* FindField(const Component& c, const std::string& name);
   static const HookInfo* FindHook(const Component& c, const std::string& name);
   static const OpInfo* FindOp(const Component& c, const std::string& name);
+  // The first service the component's types need that nobody provided; null when all are there.
+  static const char* MissingService(const Component& c);
 
  private:
   static const TypeInfo& Store(std::unique_ptr<TypeInfo> info);

@@ -218,6 +218,9 @@ std::unique_ptr<Object> BuildObject(const nlohmann::json& j, const std::string& 
       const TypeInfo* info = Registry::Find(type);
       if (!info || !info->make) throw BuildError(Where(label, path, "type") + ": unknown type " + type);
       Component* made = o->AttachComponent(info->make());
+      if (const char* missing = Registry::MissingService(*made))
+        throw BuildError(Where(label, path, "type") + ": " + type + " needs the service " + missing +
+                         ", which nobody provided");
       pending.push_back({made, &c, path});
     }
   }

@@ -5,12 +5,10 @@
 #include "play/dice_controller.h"
 #include "play/dice_trigger_manager.h"
 #include "play/dice_view.h"
-#include "play/screen_awake.h"
 
 void RegisterPlayComponents() {
   Registry::Add<CounterManager>("CounterManager");
   Registry::Add<DiceController>("DiceController");
   Registry::Add<DiceTriggerManager>("DiceTriggerManager");
   Registry::Add<DiceView>("DiceView");
-  Registry::Add<ScreenAwake>("ScreenAwake");
 }

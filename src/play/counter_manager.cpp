@@ -20,7 +20,7 @@
 #include "video/video_player_manager.h"
 
 namespace {
-IAudio* Audio() { return Service<IAudio>::Find(); }
+IAudio& Audio() { return Service<IAudio>::Get(); }
 
 std::string TypeVideoCall() {
   auto* screen = VideoPlayerManager::Instance();
@@ -172,37 +172,33 @@ void CounterManager::TweenColor(Object* go) {
 }
 
 void CounterManager::PlayStartAudio() {
-  if (auto* audio = Audio()) {
-    audio->Stop();
-    audio->PlaySound("starttimer", 1.0f);
-  }
+  Audio().Stop();
+  Audio().PlaySound("starttimer", 1.0f);
 }
 
 void CounterManager::PlayEndAudio() {
-  if (auto* audio = Audio()) {
-    audio->Stop();
-    audio->PlaySound("endtimer", 0.6f);
-  }
+  Audio().Stop();
+  Audio().PlaySound("endtimer", 0.6f);
 }
 
 void CounterManager::PlayCounterSound() {
-  if (auto* audio = Audio()) audio->PlaySound("feedbacknew", 0.1f);
+  Audio().PlaySound("feedbacknew", 0.1f);
 }
 
 void CounterManager::PlayScreams(int) {
-  if (auto* audio = Audio()) audio->PlaySound("feedbacknew", 0.1f);
+  Audio().PlaySound("feedbacknew", 0.1f);
 }
 
 void CounterManager::PlayAmbientalSound() {
-  if (auto* audio = Audio()) audio->PlayRandom("Ambientales");
+  Audio().PlayRandom("Ambientales");
 }
 
 void CounterManager::stopMusic() {
-  if (auto* audio = Audio()) audio->StopMusic();
+  Audio().StopMusic();
 }
 
 void CounterManager::playfullMusic() {
-  if (auto* audio = Audio()) audio->PlayMusic("counter");
+  Audio().PlayMusic("counter");
 }
 
 void CounterManager::OnCreated() { ShowInInput(initialCounter); }
@@ -225,6 +221,7 @@ void CounterManager::OnDisabled() {
 }
 
 void CounterManager::Describe(TypeBuilder<CounterManager>& t) {
+  t.Needs<IAudio>();
   t.Field("maininitialCounter", &CounterManager::maininitialCounter)
       .Field("initialCounter", &CounterManager::initialCounter)
       .Field("counter", &CounterManager::counter)

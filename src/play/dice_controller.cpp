@@ -57,10 +57,11 @@ Routine DiceController::RollDice() {
 }
 
 void DiceController::PlayDiceSound(const std::string& soundIndex) {
-  if (auto* audio = Service<IAudio>::Find()) audio->PlayRandom("dice" + soundIndex);
+  Service<IAudio>::Get().PlayRandom("dice" + soundIndex);
 }
 
 void DiceController::Describe(TypeBuilder<DiceController>& t) {
+  t.Needs<IAudio>();
   t.Field("rolling", &DiceController::rolling)
       .Field("positions", &DiceController::positions)
       .Field("t_rotation", &DiceController::t_rotation)

@@ -82,10 +82,11 @@ Routine DiceTriggerManager::DiceCounter() {
 }
 
 void DiceTriggerManager::PlayDiceSound(const std::string& soundIndex) {
-  if (auto* audio = Service<IAudio>::Find()) audio->PlayRandom("dice" + soundIndex);
+  Service<IAudio>::Get().PlayRandom("dice" + soundIndex);
 }
 
 void DiceTriggerManager::Describe(TypeBuilder<DiceTriggerManager>& t) {
+  t.Needs<IAudio>();
   t.Field("timerStaying", &DiceTriggerManager::timerStaying)
       .Field("maxTimer", &DiceTriggerManager::maxTimer)
       .Property("routineDice", [](const DiceTriggerManager& c) { return c.routineDice; })

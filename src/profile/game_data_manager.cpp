@@ -10,16 +10,9 @@
 
 namespace {
 
-ISaveGameStore* Store() {
-  ISaveGameStore* store = Service<ISaveGameStore>::Find();
-  if (!store) Log::Error("No save-game store: the profile is not kept");
-  return store;
-}
+ISaveGameStore& Store() { return Service<ISaveGameStore>::Get(); }
 
-std::string SystemLanguageName() {
-  IDevice* device = Service<IDevice>::Find();
-  return device ? device->SystemLanguage() : "Unknown";
-}
+std::string SystemLanguageName() { return Service<IDevice>::Get().SystemLanguage(); }
 
 }  // namespace
 
@@ -35,43 +28,38 @@ void GameDataManager::OnCreated() {
 void GameDataManager::OnFirstRun() { object().KeepAcrossScenes(); }
 
 void GameDataManager::Save() {
-  if (auto* store = Store()) store->Save(identifier, dataPlayer);
+  Store().Save(identifier, dataPlayer);
 }
 
 void GameDataManager::Load() {
   defaultDataplayer.id = defaultDataplayer.GenerateRandomID();
   defaultDataplayer.nickname = "Guess" + defaultDataplayer.id;
-  std::optional<DataPlayer> stored;
-  if (auto* store = Store()) stored = store->Load<DataPlayer>(identifier);
+  std::optional<DataPlayer> stored = Store().Load<DataPlayer>(identifier);
   dataPlayer = stored ? std::move(*stored) : defaultDataplayer;
 }
 
 void GameDataManager::SaveSettings() {
-  if (auto* store = Store()) store->Save(settingsId, dataGame);
+  Store().Save(settingsId, dataGame);
 }
 
 void GameDataManager::LoadSettings() {
-  std::optional<DataGame> stored;
-  if (auto* store = Store()) stored = store->Load<DataGame>(settingsId);
+  std::optional<DataGame> stored = Store().Load<DataGame>(settingsId);
   dataGame = stored ? std::move(*stored) : DataGame{};
 }
 
 void GameDataManager::SaveNotifications() {
   if (!dataNotifications) return;  // nothing loaded, nothing to keep
-  if (auto* store = Store()) store->Save(kNotificationsId, *dataNotifications);
+  Store().Save(kNotificationsId, *dataNotifications);
 }
 
 void GameDataManager::LoadNotifications() {
-  std::optional<DataNotifications> stored;
-  if (auto* store = Store()) stored = store->Load<DataNotifications>(kNotificationsId);
+  std::optional<DataNotifications> stored = Store().Load<DataNotifications>(kNotificationsId);
   dataNotifications = stored ? std::move(*stored) : DataNotifications{};
 }
 
 void GameDataManager::Delete() {
-  if (auto* store = Store()) {
-    store->Delete(identifier);
-    store->Delete(settingsId);
-  }
+  Store().Delete(identifier);
+  Store().Delete(settingsId);
 }
 
 void GameDataManager::UpdateCredits(int creditsOp) {
@@ -136,6 +124,8 @@ RankInfo GameDataManager::GetRankInfo(int rank) {
 }
 
 void GameDataManager::Describe(TypeBuilder<GameDataManager>& t) {
+  t.Needs<ISaveGameStore>();
+  t.Needs<IDevice>();
   t.Field("defaultDataplayer", &GameDataManager::defaultDataplayer);
   t.Field("dataPlayer", &GameDataManager::dataPlayer);
   t.Field("dataGame", &GameDataManager::dataGame);

@@ -8,7 +8,8 @@
 #include <stdexcept>
 
 #include "catalogue/box_codes.h"
-#include "platform/barcode/qr_writer.h"
+#include "engine/service.h"
+#include "platform/barcode/barcode.h"
 
 namespace {
 const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -88,7 +89,7 @@ bool PrintCardSheet(const std::string& pngPath, std::string* error) {
     std::vector<uint8_t> modules;
     try {
       // Highest error correction: a card on the table gets creased and stained.
-      modules = EncodeQR(card.code, card.side, card.side, 4, 8);
+      modules = Service<IBarcodes>::Get().EncodeQR(card.code, card.side, card.side, 4, 8);
     } catch (const std::exception& e) {
       return fail(std::string("cannot encode ") + card.code + ": " + e.what());
     }

@@ -1,9 +1,11 @@
 // Registers the scanning screens' component types.
+#include "catalogue/qr_scanner_manager.h"
 #include "engine/registry.h"
 #include "scanning/custom_input_camera.h"
 #include "scanning/input_code.h"
 #include "scanning/qr_code_generator.h"
 #include "scanning/qr_code_reader_demo.h"
+#include "scanning/reader/qr_code_reader.h"
 #include "scanning/ui_qr_manager.h"
 
 void RegisterScanningComponents() {
@@ -12,4 +14,5 @@ void RegisterScanningComponents() {
   Registry::Add<InputCode>("InputCode");
   Registry::Add<CustomInputCamera>("CustomInputCamera");
   Registry::Add<QRCodeGenerator>("QRCodeGenerator");
+  QRScannerManager::makeDefaultReader = [] { return std::make_shared<QRCodeReader>(); };
 }

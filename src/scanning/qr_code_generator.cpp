@@ -3,15 +3,18 @@
 #include <cstring>
 
 #include "engine/object.h"
-#include "platform/barcode/qr_writer.h"
+#include "engine/service.h"
+#include "platform/barcode/barcode.h"
 #include "toolkit/button.h"
 #include "toolkit/canvas.h"
 #include "toolkit/click_area.h"
 
-void QRCodeGenerator::Describe(TypeBuilder<QRCodeGenerator>& t) { t.Field("overlay", &QRCodeGenerator::overlay); }
+void QRCodeGenerator::Describe(TypeBuilder<QRCodeGenerator>& t) {
+  t.Needs<IBarcodes>().Field("overlay", &QRCodeGenerator::overlay);
+}
 
 Pixels QRCodeGenerator::Encode(const std::string& textForEncoding, int width, int height) {
-  auto modules = EncodeQR(textForEncoding, width, height);
+  auto modules = Service<IBarcodes>::Get().EncodeQR(textForEncoding, width, height);
   Pixels out(modules.size());
   for (size_t i = 0; i < modules.size(); ++i) out[i] = modules[i] ? PackRgba(255, 255, 255) : PackRgba(0, 0, 0);
   return out;

@@ -5,6 +5,8 @@
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/service.h"
+#include "platform/barcode/barcode.h"
+#include "platform/camera/camera_capture.h"
 #include "platform/device/device.h"
 #include "scanning/reader/qr_code_reader.h"
 #include "ui/modal_panel_controller.h"
@@ -14,11 +16,14 @@ const Color kRed{1, 0, 0, 1};
 const Color kBlack{0, 0, 0, 1};
 
 void Vibrate() {
-  if (auto* device = Service<IDevice>::Find()) device->Vibrate();
+  Service<IDevice>::Get().Vibrate();
 }
 }  // namespace
 
 void QRCodeReaderDemo::Describe(TypeBuilder<QRCodeReaderDemo>& t) {
+  t.Needs<IDevice>();
+  t.Needs<ICameraService>();
+  t.Needs<IBarcodes>();
   t.Field("resultText", &QRCodeReaderDemo::resultText)
       .Field("image", &QRCodeReaderDemo::image)
       .Field("ic_button", &QRCodeReaderDemo::ic_button)
@@ -41,12 +46,10 @@ bool QRCodeReaderDemo::IsKnownDilemma(const std::string& value) {
 }
 
 void QRCodeReaderDemo::OnCreated() {
-  if (auto* device = Service<IDevice>::Find()) {
-    AutoRotation landscapeOnly;
-    landscapeOnly.portrait = false;
-    landscapeOnly.portraitUpsideDown = false;
-    device->SetAutoRotation(landscapeOnly);
-  }
+  AutoRotation landscapeOnly;
+  landscapeOnly.portrait = false;
+  landscapeOnly.portraitUpsideDown = false;
+  Service<IDevice>::Get().SetAutoRotation(landscapeOnly);
 }
 
 void QRCodeReaderDemo::OnEnabled() {

@@ -5,9 +5,12 @@
 
 #include "catalogue/box_codes.h"
 #include "catalogue/qr_scanner_manager.h"
+#include "scanning/reader/reader.h"
 #include "engine/log.h"
 #include "engine/service.h"
 #include "platform/audio/audio.h"
+#include "platform/barcode/barcode.h"
+#include "platform/camera/camera_capture.h"
 #include "platform/device/device.h"
 #include "scanning/reader/qr_code_reader.h"
 
@@ -19,6 +22,10 @@ std::string Upper(std::string s) {
 }  // namespace
 
 void UiQRManager::Describe(TypeBuilder<UiQRManager>& t) {
+  t.Needs<IDevice>();
+  t.Needs<IAudio>();
+  t.Needs<ICameraService>();
+  t.Needs<IBarcodes>();
   t.Field("resultText", &UiQRManager::resultText)
       .Field("image", &UiQRManager::image)
       .Field("codeparsed", &UiQRManager::codeparsed)
@@ -41,13 +48,12 @@ void UiQRManager::Describe(TypeBuilder<UiQRManager>& t) {
 void UiQRManager::OnCreated() {
   maincodes.clear();
   for (auto& row : BoxCodeTable()) maincodes.emplace_back(row.code);
-  if (auto* device = Service<IDevice>::Find()) {
-    AutoRotation landscapeOnly;
-    landscapeOnly.portrait = false;
-    landscapeOnly.portraitUpsideDown = false;
-    device->SetAutoRotation(landscapeOnly);
-    device->SetNeverSleep(true);
-  }
+  IDevice& device = Service<IDevice>::Get();
+  AutoRotation landscapeOnly;
+  landscapeOnly.portrait = false;
+  landscapeOnly.portraitUpsideDown = false;
+  device.SetAutoRotation(landscapeOnly);
+  device.SetNeverSleep(true);
   QRReader = std::make_shared<QRCodeReader>();
   if (auto* catalogue = QRScannerManager::Instance()) catalogue->QRReader = QRReader;
 }
@@ -94,7 +100,7 @@ void UiQRManager::SetText(const std::string& text) {
 }
 
 void UiQRManager::Vibrate() {
-  if (auto* device = Service<IDevice>::Find()) device->Vibrate();
+  Service<IDevice>::Get().Vibrate();
 }
 
 void UiQRManager::TurnOnCamera() {
@@ -171,7 +177,7 @@ bool UiQRManager::OnFound(const std::optional<std::string>&, const std::string& 
 }
 
 void UiQRManager::SetOnFoundEffects() {
-  if (auto* audio = Service<IAudio>::Find()) audio->PlaySound("found");
+  Service<IAudio>::Get().PlaySound("found");
 }
 
 void UiQRManager::UpdateManualNumbers() {

@@ -6,26 +6,25 @@
 #include "toolkit/label.h"
 
 void MobileServicesManager::OnCreated() {
-  auto* kit = Service<IMobileServices>::Find();
-  if (kit && !kit->IsInitialized()) kit->Initialize();
+  IMobileServices& kit = Service<IMobileServices>::Get();
+  if (!kit.IsInitialized()) kit.Initialize();
   if (toast) toast->object().SetActive(false);
 }
 
 void MobileServicesManager::OnFirstRun() {
   object().KeepAcrossScenes();
-  if (auto* kit = Service<IMobileServices>::Find()) kit->InstallationTime();
+  Service<IMobileServices>::Get().InstallationTime();
 }
 
 void MobileServicesManager::SharingVideo() {
-  auto* kit = Service<IMobileServices>::Find();
-  if (!kit) return;
-  if (!kit->ShareUrl(ProductPageAddress(), "")) return;
+  IMobileServices& kit = Service<IMobileServices>::Get();
+  if (!kit.ShareUrl(ProductPageAddress(), "")) return;
   // The desktop has no share sheet: the link went to the clipboard, so say so.
   if (toast) {
     if (toastRoutine_) StopRoutine(toastRoutine_);
     toastRoutine_ = StartRoutine(ShowToast());
   } else {
-    kit->ShowNotice("Enlace copiado", 2.0);
+    kit.ShowNotice("Enlace copiado", 2.0);
   }
 }
 
@@ -37,5 +36,6 @@ Routine MobileServicesManager::ShowToast() {
 }
 
 void MobileServicesManager::Describe(TypeBuilder<MobileServicesManager>& t) {
-  t.Field("toast", &MobileServicesManager::toast).Op("SharingVideo", &MobileServicesManager::SharingVideo);
+  t.Needs<IMobileServices>()
+      .Field("toast", &MobileServicesManager::toast).Op("SharingVideo", &MobileServicesManager::SharingVideo);
 }

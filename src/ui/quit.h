@@ -6,5 +6,5 @@
 class Quit : public Component {
  public:
   void QuitApp();
-  static void Describe(TypeBuilder<Quit>& t) { t.Op("QuitApp", &Quit::QuitApp); }
+  static void Describe(TypeBuilder<Quit>& t);
 };

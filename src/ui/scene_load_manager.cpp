@@ -30,6 +30,7 @@ void SceneLoadManager::Load(const std::string& scene) {
 }
 
 void SceneLoadManager::Describe(TypeBuilder<SceneLoadManager>& t) {
+  t.Needs<IDevice>();
   t.Op("LoadSceneByName", &SceneLoadManager::LoadSceneByName)
       .Op("LoadSceneAsyncByName", &SceneLoadManager::LoadSceneAsyncByName)
       .Op("Restart", &SceneLoadManager::Restart);

@@ -5,13 +5,15 @@
 #include "platform/http/url_mask.h"
 #include "toolkit/image.h"
 #include "video/video_cache.h"
-#include "video/video_services.h"
+#include "engine/service.h"
+#include "platform/device/device.h"
+#include "platform/http/http.h"
 
 MediaPlayer::MediaPlayer() = default;
 MediaPlayer::~MediaPlayer() = default;
 
 void MediaPlayer::OnCreated() {
-  player_ = CreateVideoPlayer();
+  player_ = Service<IVideoPlayers>::Get().Create();
   player_->SetLooping(m_bLoop);
   player_->onPrepared = [this] { OnReady.Raise(); };
   player_->onEndReached = [this] { OnEnd.Raise(); };
@@ -102,7 +104,7 @@ Routine MediaPlayer::DownloadAndLoadRoutine(std::string url) {
     Load(FileAddress(path));
     co_return;
   }
-  auto request = VideoHttp().Get(url);
+  auto request = Service<IHttp>::Get().Get(url);
   // A named awaiter: g++ 12 mishandles temporaries with captures inside co_await expressions.
   WaitUntil transferDone{[r = request.get()] { return r->IsDone(); }};
   co_await transferDone;
@@ -117,10 +119,13 @@ Routine MediaPlayer::DownloadAndLoadRoutine(std::string url) {
   }
   request.reset();
   Load(FileAddress(path));
-  ReleaseUnusedAssets();
+  Service<IDevice>::Get().ReleaseUnusedAssets();
 }
 
 void MediaPlayer::Describe(TypeBuilder<MediaPlayer>& t) {
+  t.Needs<IVideoPlayers>();
+  t.Needs<IHttp>();
+  t.Needs<IDevice>();
   t.Field("m_strFileName", &MediaPlayer::m_strFileName)
       .Field("target", &MediaPlayer::target)
       .Field("m_bAutoPlay", &MediaPlayer::m_bAutoPlay)

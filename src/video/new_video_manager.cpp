@@ -1,16 +1,19 @@
 #include "video/new_video_manager.h"
 
+#include "engine/assets.h"
 #include "engine/log.h"
 #include "platform/files/files.h"
 #include "platform/http/url_mask.h"
 #include "toolkit/image.h"
 #include "video/video_cache.h"
-#include "video/video_services.h"
+#include "engine/service.h"
+#include "platform/device/device.h"
+#include "platform/http/http.h"
 
 NewVideoManager::NewVideoManager() = default;
 NewVideoManager::~NewVideoManager() = default;
 
-void NewVideoManager::OnCreated() { videoplayer = CreateVideoPlayer(); }
+void NewVideoManager::OnCreated() { videoplayer = Service<IVideoPlayers>::Get().Create(); }
 
 void NewVideoManager::OnFirstRun() {
   SetTarget();
@@ -155,7 +158,7 @@ Routine NewVideoManager::CachedFetch(std::string strURL, bool play) {
     hand(FileAddress(path));
     co_return;
   }
-  auto request = VideoHttp().Get(strURL);
+  auto request = Service<IHttp>::Get().Get(strURL);
   // A named awaiter: g++ 12 mishandles temporaries with captures inside co_await expressions.
   WaitUntil transferDone{[r = request.get()] { return r->IsDone(); }};
   co_await transferDone;
@@ -171,7 +174,7 @@ Routine NewVideoManager::CachedFetch(std::string strURL, bool play) {
   }
   hand(address);
   request.reset();
-  ReleaseUnusedAssets();
+  Service<IDevice>::Get().ReleaseUnusedAssets();
 }
 
 // Rule B, without the reuse check: always downloads, then plays the stored copy.
@@ -184,7 +187,7 @@ Routine NewVideoManager::AlwaysDownload(std::string strURL) {
     co_return;
   }
   std::string path = CachedVideoPath(name.name);
-  auto request = VideoHttp().Get(strURL);
+  auto request = Service<IHttp>::Get().Get(strURL);
   // A named awaiter: g++ 12 mishandles temporaries with captures inside co_await expressions.
   WaitUntil transferDone{[r = request.get()] { return r->IsDone(); }};
   co_await transferDone;
@@ -198,7 +201,7 @@ Routine NewVideoManager::AlwaysDownload(std::string strURL) {
     Log::Error(request->Error());
   }
   request.reset();
-  ReleaseUnusedAssets();
+  Service<IDevice>::Get().ReleaseUnusedAssets();
 }
 
 // Rule C: a packaged video copied once into the writable data folder.
@@ -216,7 +219,7 @@ Routine NewVideoManager::CopyPackaged(std::string strURL) {
   }
   Log::Info("CopyStreamingAssetVideoAndLoad : " + name.name);
   // Escaped, so that a "%2F" or "%2E" in the name cannot reach another file once curl decodes the URL.
-  auto request = VideoHttp().Get(LocalFileUrl(Files::AssetsFolder() + "/" + name.name));
+  auto request = Service<IHttp>::Get().Get(LocalFileUrl((Assets::Root() / name.name).string()));
   // A named awaiter: g++ 12 mishandles temporaries with captures inside co_await expressions.
   WaitUntil transferDone{[r = request.get()] { return r->IsDone(); }};
   co_await transferDone;
@@ -233,6 +236,9 @@ Routine NewVideoManager::CopyPackaged(std::string strURL) {
 }
 
 void NewVideoManager::Describe(TypeBuilder<NewVideoManager>& t) {
+  t.Needs<IVideoPlayers>();
+  t.Needs<IHttp>();
+  t.Needs<IDevice>();
   t.Field("m_strFileName", &NewVideoManager::m_strFileName)
       .Field("textureTarget", &NewVideoManager::textureTarget)
       .Field("m_bLoop", &NewVideoManager::m_bLoop)

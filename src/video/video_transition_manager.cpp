@@ -34,7 +34,7 @@ void VideoTransitionManager::SetCode(const QRCodeData& code) {
     // Playing a loader's group shows that loader: its tweens only run while it is switched on.
     loader->SetActive(true);
     if (auto* group = loader->GetComponent<TweenPlayer>()) group->PlayForward();
-    if (auto* audio = Service<IAudio>::Find()) audio->PlaySound("pong");
+    Service<IAudio>::Get().PlaySound("pong");
   }
   if (auto* screen = VideoPlayerManager::Instance()) screen->SetVideoURL(code);
 }
@@ -45,14 +45,15 @@ Routine VideoTransitionManager::LoadVideo(QRCodeData code) {
 }
 
 void VideoTransitionManager::PlaySoundEffect() {
-  if (auto* audio = Service<IAudio>::Find()) audio->PlayMusic("selected");
+  Service<IAudio>::Get().PlayMusic("selected");
 }
 
 void VideoTransitionManager::StopMusic() {
-  if (auto* audio = Service<IAudio>::Find()) audio->StopMusic();
+  Service<IAudio>::Get().StopMusic();
 }
 
 void VideoTransitionManager::Describe(TypeBuilder<VideoTransitionManager>& t) {
+  t.Needs<IAudio>();
   t.Field("loaderType", &VideoTransitionManager::loaderType)
       .Op("SetCode", &VideoTransitionManager::SetCode)
       .Op("PlaySoundEffect", &VideoTransitionManager::PlaySoundEffect)

@@ -8,6 +8,7 @@
 #include "app/app_options.h"
 #include "app/backends.h"
 #include "engine/log.h"
+#include "platform/physics/bullet/bullet_world.h"
 #include "platform/physics/physics_system.h"
 #include "toolkit/label.h"
 
@@ -43,7 +44,7 @@ class DriverTest : public ::testing::Test {
   TempDir data;
   std::unique_ptr<Backends> backends;
   TestRuntime rt;
-  PhysicsSystem physics{rt.engine};
+  PhysicsSystem physics{rt.engine, std::make_unique<BulletWorld>()};
   ScriptDriver driver;
   LogCapture log;
   std::string err;

@@ -6,6 +6,7 @@
 #include "app/backends.h"
 #include "app_fixture.h"
 #include "engine/log.h"
+#include "platform/physics/bullet/bullet_world.h"
 #include "platform/physics/physics_system.h"
 
 namespace {
@@ -38,7 +39,7 @@ class FlowTest : public ::testing::Test {
   std::filesystem::path dataDir = temp.path() / "data";
   std::unique_ptr<Backends> backends;
   TestRuntime rt;
-  PhysicsSystem physics{rt.engine};
+  PhysicsSystem physics{rt.engine, std::make_unique<BulletWorld>()};
   ScriptDriver driver;  // paced in real time: the camera, decoder, downloads and video run on threads
   LogCapture log;
 };

@@ -9,7 +9,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include "app/desktop_device.h"
+#include "platform/device/desktop/desktop_device.h"
 #include "app/input.h"
 #include "app/renderer.h"
 #include "app/sdl_session.h"
@@ -358,6 +358,7 @@ TEST_F(RendererTest, ToastsShowInTurnForTheirTimeOverEverything) {
 
 TEST_F(RendererTest, DesktopDeviceCountsVibrationsAndHandsReleaseToTheRenderer) {
   DesktopDevice device;
+  device.quit = [this] { rt.engine.RequestQuit(); };
   int releases = 0;
   device.releaseUnusedAssets = [&] { ++releases; };
   device.Vibrate();

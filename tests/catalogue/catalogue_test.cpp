@@ -151,13 +151,18 @@ class CatalogueManager : public testing::Test {
 };
 
 TEST_F(CatalogueManager, FindsExactIdsFirstInSheetOrder) {
+  int readersMade = 0;
+  QRScannerManager::makeDefaultReader = [&] {
+    ++readersMade;
+    return std::shared_ptr<IReader>();
+  };
   auto roots = rt.Spawn(R"({"name": "Catalogue", "components": [{"type": "QRScannerManager",
       "codesheets": "catalogue/challenges.json"}]})");
   ASSERT_EQ(roots.size(), 1u);
   auto* m = QRScannerManager::Instance();
   ASSERT_TRUE(m);
-  EXPECT_TRUE(m->QRReader);
-  EXPECT_EQ(m->QRReader->Status(), ReadStatus::İnitialize);
+  EXPECT_EQ(readersMade, 1);
+  QRScannerManager::makeDefaultReader = nullptr;
   ASSERT_TRUE(m->FoundQRCode("QVSITU0007"));
   EXPECT_EQ(m->FoundQRCode("QVSITU0007")->id, "QVSITU0007");
   EXPECT_FALSE(m->FoundQRCode("qvsitu0007"));

@@ -8,6 +8,7 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/bullet/bullet_world.h"
 #include "platform/physics/physics_system.h"
 #include "play/dice_controller.h"
 #include "play/dice_trigger_manager.h"
@@ -150,7 +151,7 @@ class DiePrefabTest : public PlayTest {
     return wrap(a.x - b.x) < 0.01f && wrap(a.y - b.y) < 0.01f && wrap(a.z - b.z) < 0.01f;
   }
 
-  PhysicsSystem physics{rt.engine};
+  PhysicsSystem physics{rt.engine, std::make_unique<BulletWorld>()};
   Object* root = nullptr;
   DiceController* controller = nullptr;
   Object* dice = nullptr;

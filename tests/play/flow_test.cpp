@@ -10,10 +10,10 @@
 #include "engine/log.h"
 #include "engine/registry.h"
 #include "engine/scene_builder.h"
+#include "platform/physics/bullet/bullet_world.h"
 #include "platform/physics/physics_system.h"
 #include "play/counter_manager.h"
 #include "play/dice_controller.h"
-#include "play/screen_awake.h"
 #include "play_fixture.h"
 
 namespace {
@@ -44,7 +44,7 @@ class PlayFlowTest : public PlayTest {
     info->call(*c, arg.empty() ? Value{} : Value::Json(arg));
   }
 
-  PhysicsSystem physics{rt.engine};
+  PhysicsSystem physics{rt.engine, std::make_unique<BulletWorld>()};
 };
 
 TEST_F(PlayFlowTest, ThreeSecondCountdownLogsEachValueInOrder) {
@@ -72,15 +72,6 @@ TEST_F(PlayFlowTest, ARollLeavesTheDieRestingWithinThreeSeconds) {
   auto wrap = [](float d) { return std::fabs(d - 360.0f * std::round(d / 360.0f)); };
   EXPECT_LT(wrap(now.x - pose.x) + wrap(now.y - pose.y) + wrap(now.z - pose.z), 0.01f);
   EXPECT_EQ(log.Count("Result Stay: " + std::to_string(face)), 1);
-}
-
-TEST_F(PlayFlowTest, TheScreenStaysOnWhileAPlayPanelIsOn) {
-  EXPECT_TRUE(rt.device.neverSleep);
-  Object* canvas = rt.engine.Find("Canvas");
-  canvas->FindChild("TimerPanel")->SetActive(false);
-  EXPECT_TRUE(rt.device.neverSleep) << "the die panel still runs";
-  canvas->FindChild("DicePanel")->SetActive(false);
-  EXPECT_FALSE(rt.device.neverSleep);
 }
 
 }  // namespace

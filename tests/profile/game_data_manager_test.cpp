@@ -1,5 +1,7 @@
 #include "profile/game_data_manager.h"
 
+#include <gmock/gmock.h>
+
 #include <climits>
 
 #include "engine/log.h"
@@ -274,14 +276,14 @@ TEST_F(GameDataManagerTest, DebugPanelDrivesTheManagerByFixedAmounts) {
   EXPECT_EQ(Store().Load<DataPlayer>("brizolendat")->credits, 20);
 }
 
-TEST_F(GameDataManagerTest, WithoutAStoreTheAppRunsOnDefaults) {
+TEST_F(GameDataManagerTest, WithoutAStoreTheSceneDoesNotLoad) {
   ServiceScope<ISaveGameStore> none(nullptr);
   LogCapture log;
-  auto* m = SpawnManager();
-  ASSERT_TRUE(m);
-  EXPECT_EQ(m->dataPlayer.nickname, "Guess" + m->dataPlayer.id);
-  m->Save();
-  EXPECT_GE(log.Lines(LogLevel::Error).size(), 1u);
+  EXPECT_FALSE(SpawnManager());
+  ASSERT_EQ(log.Lines(LogLevel::Error).size(), 1u);
+  EXPECT_THAT(log.Lines(LogLevel::Error)[0],
+              testing::HasSubstr("object 'GameData': key 'type': GameDataManager needs the service ISaveGameStore, "
+                                 "which nobody provided"));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "platform/barcode/barcode_decoder.h"
+#include "platform/barcode/zxing/zxing_barcodes.h"
 
 namespace fs = std::filesystem;
 
@@ -20,7 +20,7 @@ TEST(CardSheet, PrintsEveryBoxCodeReadableEvenSmall) {
   ASSERT_EQ(sheet.rows, kCardSheetHeight);
   auto layout = CardSheetLayout();
   ASSERT_EQ(layout.size(), 5u);
-  BarcodeDecoder decoder;
+  ZXingDecoder decoder;
   for (auto& card : layout) {
     // What a phone sees from across the table: the card at about 120 px.
     cv::Mat crop = sheet(cv::Rect(card.x - 40, card.y - 40, card.side + 80, card.side + 80)), small;

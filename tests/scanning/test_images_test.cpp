@@ -4,6 +4,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/barcode/zxing/zxing_barcodes.h"
 #include "scanning/reader/qr_parser.h"
 
 namespace {
@@ -43,5 +44,5 @@ TEST(TestImages, DimGreyCardNeedsTheHistogramFallback) {
   EXPECT_EQ(withFallback->Value(), "QV53189MR3");
   BarcodeDecodeOptions plain = QRParser::DecoderOptions(DeviceCameraOptions::Default());
   plain.histogramPass = false;
-  EXPECT_FALSE(BarcodeDecoder(plain).Decode(px.data(), w, h));
+  EXPECT_FALSE(ZXingDecoder(plain).Decode(px.data(), w, h));
 }

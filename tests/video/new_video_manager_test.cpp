@@ -1,5 +1,6 @@
 #include "video/new_video_manager.h"
 
+#include "engine/assets.h"
 #include "toolkit/image.h"
 #include "video/video_fixture.h"
 
@@ -130,7 +131,8 @@ TEST_F(NewVideoManagerTest, RuleBAlwaysDownloadsAndStoresUnderTheLastSegment) {
 }
 
 TEST_F(NewVideoManagerTest, RuleCCopiesAPackagedVideoOnce) {
-  Files::SetAssetsFolder(fs::path(TestClip()).parent_path().string());
+  const fs::path assets = Assets::Root();
+  Assets::SetRoot(fs::path(TestClip()).parent_path());
   surface->CopyStreamingAssetVideoAndLoad(" one_second.mp4 ");
   ASSERT_TRUE(rt.StepUntil([&] { return log.Count("Is done and playing ") == 1; }));
   EXPECT_EQ(ReadFile((data / "one_second.mp4").string()), clip);
@@ -145,7 +147,7 @@ TEST_F(NewVideoManagerTest, RuleCCopiesAPackagedVideoOnce) {
   rt.Step(10);
   EXPECT_EQ(log.Count("Is done and playing "), 2);
   EXPECT_FALSE(fs::exists(data / "..%2F..%2Fsecret.mp4"));
-  Files::SetAssetsFolder("");
+  Assets::SetRoot(assets);
 }
 
 TEST_F(NewVideoManagerTest, TheFirstFrameHookIsOnlyForInstructionVideos) {

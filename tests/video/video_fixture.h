@@ -12,8 +12,8 @@
 #include "engine/main_queue.h"
 #include "platform/files/files.h"
 #include "platform/http/counting_server.h"
-#include "platform/http/curl_http.h"
-#include "platform/video/mpv_video_player.h"
+#include "platform/http/curl/curl_http.h"
+#include "platform/video/mpv/mpv_video_player.h"
 #include "support/runtime.h"
 
 namespace fs = std::filesystem;

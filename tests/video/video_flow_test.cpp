@@ -3,7 +3,7 @@
 #include "catalogue/components.h"
 #include "engine/scene_builder.h"
 #include "catalogue/qr_scanner_manager.h"
-#include "platform/content/embedded_store.h"
+#include "platform/content/httplib/embedded_store.h"
 #include "platform/content/store_address.h"
 #include "scanning/components.h"
 #include "scanning/ui_qr_manager.h"

@@ -5,6 +5,7 @@
 
 class IAudio {
  public:
+  static constexpr const char* kServiceName = "IAudio";
   virtual ~IAudio() = default;
   // The volume a clip plays at when a caller names none.
   static constexpr float kDefaultVolume = 1.0f;

@@ -38,6 +38,7 @@ class ICameraCapture {
 // service provided there is no camera at all.
 class ICameraService {
  public:
+  static constexpr const char* kServiceName = "ICameraService";
   virtual ~ICameraService() = default;
   // A capture of the default device asking for this size; not started.
   virtual std::shared_ptr<ICameraCapture> OpenDefault(int requestedWidth, int requestedHeight) = 0;

@@ -12,6 +12,7 @@ struct AutoRotation {
 
 class IDevice {
  public:
+  static constexpr const char* kServiceName = "IDevice";
   virtual ~IDevice() = default;
   virtual void Vibrate() = 0;  // the single default vibration
   virtual void SetNeverSleep(bool neverSleep) = 0;

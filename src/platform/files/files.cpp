@@ -1,7 +1,5 @@
 #include "platform/files/files.h"
 
-#include "engine/assets.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,7 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 std::mutex gMutex;
 std::string gDataFolder;
-std::string gAssetsFolder;  // empty: the engine's assets root
 std::atomic<unsigned> gTempCounter{0};
 
 std::string ErrnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
@@ -53,20 +50,6 @@ std::string Files::DefaultDataFolder() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/quimbaro";
   if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/quimbaro";
   return (fs::current_path() / "quimbaro-data").string();
-}
-
-std::string Files::AssetsFolder() {
-  {
-    std::lock_guard lock(gMutex);
-    if (!gAssetsFolder.empty()) return gAssetsFolder;
-  }
-  return fs::absolute(Assets::Root()).lexically_normal().string();
-}
-
-void Files::SetAssetsFolder(std::string path) {
-  path = AbsoluteFolder(std::move(path));
-  std::lock_guard lock(gMutex);
-  gAssetsFolder = std::move(path);
 }
 
 bool Files::Exists(const std::string& path) {

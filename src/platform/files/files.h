@@ -11,9 +11,6 @@ class Files {
   static void SetDataFolder(std::string path);
   // $XDG_DATA_HOME/quimbaro, else ~/.local/share/quimbaro, else ./quimbaro-data.
   static std::string DefaultDataFolder();
-  // The read-only packaged assets folder (the engine's assets root unless set).
-  static std::string AssetsFolder();
-  static void SetAssetsFolder(std::string path);
 
   static bool Exists(const std::string& path);
   // Creates the folder and any missing parents; true when it exists afterwards.

@@ -47,6 +47,7 @@ class HttpRequest {
 
 class IHttp {
  public:
+  static constexpr const char* kServiceName = "IHttp";
   virtual ~IHttp() = default;
   // Starts a GET of url exactly as given (http, https or file).
   virtual std::shared_ptr<HttpRequest> Get(const std::string& url) = 0;

@@ -7,6 +7,7 @@
 #include "platform/physics/pose.h"
 
 void Collider::Describe(TypeBuilder<Collider>& t) {
+  t.Needs<PhysicsSystem>();
   t.Field("shape", &Collider::shape);
   t.Field("size", &Collider::size);
   t.Field("radius", &Collider::radius);
@@ -36,9 +37,10 @@ PhysicsPose Collider::Pose() const {
 }
 
 void Collider::OnEnabled() {
-  if (auto* system = PhysicsSystem::Current()) system->Register(*this);
+  Service<PhysicsSystem>::Get().Register(*this);
 }
 
 void Collider::OnDisabled() {
-  if (auto* system = PhysicsSystem::Current()) system->Unregister(*this);
+  // The system may already be gone when the app ends.
+  if (auto* system = Service<PhysicsSystem>::Find()) system->Unregister(*this);
 }

@@ -11,8 +11,8 @@ namespace {
 void Raise(Object& target, Object& other, bool entered) { Engine::RaiseTrigger(target, other, entered); }
 }  // namespace
 
-PhysicsSystem::PhysicsSystem(Engine& engine) : engine_(engine) {
-  current_ = this;
+PhysicsSystem::PhysicsSystem(Engine& engine, std::unique_ptr<IPhysicsWorld> world)
+    : engine_(engine), world_(std::move(world)) {
   systemId_ = engine_.AddFrameSystem([this] { Step(); });
   // Colliders already running (a scene loaded before the system was made) join now.
   for (Component* c : engine_.AllComponents())
@@ -22,12 +22,11 @@ PhysicsSystem::PhysicsSystem(Engine& engine) : engine_(engine) {
 PhysicsSystem::~PhysicsSystem() {
   engine_.RemoveFrameSystem(systemId_);
   for (Collider* c : colliders_) c->id_ = 0;
-  if (current_ == this) current_ = nullptr;
 }
 
 void PhysicsSystem::Register(Collider& c) {
   if (c.id_) return;
-  c.id_ = world_.Add(c.Desc(), c.Pose());
+  c.id_ = world_->Add(c.Desc(), c.Pose());
   colliders_.push_back(&c);
 }
 
@@ -37,7 +36,7 @@ void PhysicsSystem::Unregister(Collider& c) {
   c.id_ = 0;
   std::erase(colliders_, &c);
   // The object is still alive here, so the triggers it was in hear that it left.
-  Deliver(world_.Remove(id));
+  Deliver(world_->Remove(id));
 }
 
 void PhysicsSystem::Step() {
@@ -45,12 +44,12 @@ void PhysicsSystem::Step() {
   for (Collider* c : colliders_) {
     // A panel that pops in by scale changes its colliders' sizes as it goes.
     const ColliderDesc desc = c->Desc();
-    const ColliderDesc* now = world_.Find(c->id_);
+    const ColliderDesc* now = world_->Find(c->id_);
     if (now && (desc.shape != now->shape || !(desc.halfExtents == now->halfExtents) || desc.radius != now->radius))
-      world_.Reshape(c->id_, desc);
-    world_.SetPose(c->id_, c->Pose());
+      world_->Reshape(c->id_, desc);
+    world_->SetPose(c->id_, c->Pose());
   }
-  Deliver(world_.Step());
+  Deliver(world_->Step());
 }
 
 void PhysicsSystem::Deliver(const std::vector<TriggerEvent>& events) {
@@ -58,8 +57,8 @@ void PhysicsSystem::Deliver(const std::vector<TriggerEvent>& events) {
     auto* trigger = static_cast<Collider*>(e.triggerOwner);
     auto* other = static_cast<Collider*>(e.otherOwner);
     // An entry whose collider was switched off by an earlier handler of this step is stale.
-    if (e.entered && (!world_.Find(e.trigger) || !world_.Find(e.other))) continue;
-    if (!e.entered && !world_.Find(e.trigger)) continue;
+    if (e.entered && (!world_->Find(e.trigger) || !world_->Find(e.other))) continue;
+    if (!e.entered && !world_->Find(e.trigger)) continue;
     Object& t = trigger->object();
     Object& o = other->object();
     Raise(t, o, e.entered);

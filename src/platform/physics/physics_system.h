@@ -2,10 +2,12 @@
 // The physics step of the running app: places every running Collider from its object, steps the
 // collision world and raises OnTriggerEntered / OnTriggerExited on the running components of the
 // trigger's object (with the other object) and of the other object (with the trigger's object).
-// Installs itself as the engine's frame system and as the current one; one at a time; it must not
-// outlive the engine it was made for.
+// Installs itself as the engine's frame system and provides itself as Service<PhysicsSystem>; one
+// at a time; it must not outlive the engine it was made for.
+#include <memory>
 #include <vector>
 
+#include "engine/service.h"
 #include "platform/physics/physics_world.h"
 
 class Engine;
@@ -14,15 +16,15 @@ class Object;
 
 class PhysicsSystem {
  public:
-  explicit PhysicsSystem(Engine& engine);
+  static constexpr const char* kServiceName = "PhysicsSystem";
+
+  PhysicsSystem(Engine& engine, std::unique_ptr<IPhysicsWorld> world);
   ~PhysicsSystem();
   PhysicsSystem(const PhysicsSystem&) = delete;
   PhysicsSystem& operator=(const PhysicsSystem&) = delete;
 
-  static PhysicsSystem* Current() { return current_; }
-
   void Step();
-  PhysicsWorld& World() { return world_; }
+  IPhysicsWorld& World() { return *world_; }
 
   // Called by colliders when they start and stop running.
   void Register(Collider& c);
@@ -31,9 +33,9 @@ class PhysicsSystem {
  private:
   void Deliver(const std::vector<TriggerEvent>& events);
 
-  static inline PhysicsSystem* current_ = nullptr;
   Engine& engine_;
-  PhysicsWorld world_;
+  std::unique_ptr<IPhysicsWorld> world_;
   std::vector<Collider*> colliders_;  // registered, in the order they joined
   int systemId_ = 0;
+  ServiceScope<PhysicsSystem> scope_{this};
 };

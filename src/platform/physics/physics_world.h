@@ -1,14 +1,8 @@
 #pragma once
-// A Bullet collision world of posed colliders and trigger volumes. Nothing is simulated: colliders
-// are placed each frame from their objects, and Step() reports which colliders entered or left each
-// trigger since the last step, from exact contact tests (not the coarse bounding-box overlap).
-// Main loop only. Ids stay valid until Remove; a removed id is never reused.
-#include <map>
-#include <memory>
+// Value types of the collision world and its interface.
+#include <cstddef>
 #include <string>
 #include <vector>
-
-class btCollisionShape;
 
 #include "engine/math.h"
 
@@ -42,38 +36,28 @@ struct TriggerEvent {
   void* otherOwner = nullptr;
 };
 
-class PhysicsWorld {
+// The collision world behind the physics step: posed colliders and trigger volumes. Nothing is
+// simulated: colliders are placed each frame from their objects, and Step() reports which colliders
+// entered or left each trigger since the last step. Main loop only. Ids stay valid until Remove; a
+// removed id is never reused.
+class IPhysicsWorld {
  public:
-  PhysicsWorld();
-  ~PhysicsWorld();
-  PhysicsWorld(const PhysicsWorld&) = delete;
-  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+  virtual ~IPhysicsWorld() = default;
 
-  int Add(const ColliderDesc& desc, const PhysicsPose& pose);
+  virtual int Add(const ColliderDesc& desc, const PhysicsPose& pose) = 0;
   // Takes the collider out. A collider that was inside triggers leaves them: the exits are returned
   // at once, while the caller's objects still exist. Removing a trigger reports nothing.
-  std::vector<TriggerEvent> Remove(int id);
-  void SetPose(int id, const PhysicsPose& pose);
+  virtual std::vector<TriggerEvent> Remove(int id) = 0;
+  virtual void SetPose(int id, const PhysicsPose& pose) = 0;
   // Gives the collider a new shape and size (its tag, name, owner and trigger flag stay).
-  void Reshape(int id, const ColliderDesc& desc);
-  PhysicsPose Pose(int id) const;
-  const ColliderDesc* Find(int id) const;
-  std::size_t Size() const { return colliders_.size(); }
+  virtual void Reshape(int id, const ColliderDesc& desc) = 0;
+  virtual PhysicsPose Pose(int id) const = 0;
+  virtual const ColliderDesc* Find(int id) const = 0;
+  virtual std::size_t Size() const = 0;
 
   // Finds what is inside every trigger now and returns the changes since the last step: per trigger
   // in the order they were added, exits first, then entries, each in the order colliders were added.
-  std::vector<TriggerEvent> Step();
+  virtual std::vector<TriggerEvent> Step() = 0;
   // Colliders inside a trigger as of the last step, in the order they were added.
-  std::vector<int> Inside(int trigger) const;
-
- private:
-  struct Collider;
-  struct Bullet;
-  static std::unique_ptr<btCollisionShape> MakeShape(const ColliderDesc& desc);
-  bool Touching(Collider& trigger, Collider& other);
-  TriggerEvent Event(const Collider& trigger, const Collider& other, bool entered) const;
-
-  std::unique_ptr<Bullet> bullet_;
-  std::map<int, std::unique_ptr<Collider>> colliders_;  // ordered by id, so events come in a stable order
-  int nextId_ = 1;
+  virtual std::vector<int> Inside(int trigger) const = 0;
 };

@@ -11,6 +11,7 @@
 
 class ISaveGameStore {
  public:
+  static constexpr const char* kServiceName = "ISaveGameStore";
   using Bytes = std::vector<std::uint8_t>;
 
   virtual ~ISaveGameStore() = default;

@@ -5,6 +5,7 @@
 
 class IMobileServices {
  public:
+  static constexpr const char* kServiceName = "IMobileServices";
   virtual ~IMobileServices() = default;
   virtual bool IsInitialized() const = 0;
   virtual void Initialize() = 0;

@@ -55,6 +55,7 @@ class IVideoPlayer {
 // Makes players; the app provides the libmpv one, configured for the device.
 class IVideoPlayers {
  public:
+  static constexpr const char* kServiceName = "IVideoPlayers";
   virtual ~IVideoPlayers() = default;
   virtual std::unique_ptr<IVideoPlayer> Create() = 0;
 };

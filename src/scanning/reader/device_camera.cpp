@@ -4,9 +4,7 @@
 
 namespace {
 std::shared_ptr<ICameraCapture> OpenDefaultCapture(const DeviceCameraOptions& o) {
-  auto* service = Service<ICameraService>::Find();
-  if (!service) return nullptr;
-  return service->OpenDefault(o.WebcamTextureRequestedWidth, o.WebcamTextureRequestedHeight);
+  return Service<ICameraService>::Get().OpenDefault(o.WebcamTextureRequestedWidth, o.WebcamTextureRequestedHeight);
 }
 
 // FNV-1a: stable within a run, which is all the settle test needs.

@@ -34,8 +34,7 @@ QRCodeReader::QRCodeReader(std::optional<DeviceCameraOptions> settings, std::sha
                            std::shared_ptr<IDeviceCam> webcam)
     : options_(settings.value_or(DeviceCameraOptions::Default())) {
   webcamLastChecksum_ = -1;
-  if (auto* device = Service<IDevice>::Find(); device && !device->HasCameraPermission())
-    device->RequestCameraPermission();
+  if (IDevice& device = Service<IDevice>::Get(); !device.HasCameraPermission()) device.RequestCameraPermission();
   shared_->status = ReadStatus::İnitialize;
   result_ = result ? std::move(result) : std::make_shared<QRParser>(options_);
   camera_ = webcam ? std::move(webcam) : std::make_shared<DeviceCamera>(options_);

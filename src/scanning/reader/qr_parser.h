@@ -1,6 +1,8 @@
 #pragma once
-// The default decoder: zxing-cpp, every symbology it knows, configured once from the options.
-#include "platform/barcode/barcode_decoder.h"
+// The default decoder: the barcode service's, every symbology it knows, configured once from the options.
+#include <memory>
+
+#include "platform/barcode/barcode.h"
 #include "scanning/reader/device_camera_options.h"
 #include "scanning/reader/qr_result.h"
 
@@ -10,12 +12,12 @@ class QRParser : public IResult {
   explicit QRParser(const DeviceCameraOptions& options);
 
   std::optional<QRResult> Decode(const Pixels* colors, int width, int height) override;
-  const BarcodeDecoder& Decoder() const { return decoder_; }
+  const IBarcodeDecoder& Decoder() const { return *decoder_; }
 
   // How options become decoder settings. Every decode also gets a GlobalHistogram pass for QR codes
   // when the first pass finds nothing: codes on grey paper in dim light need it.
   static BarcodeDecodeOptions DecoderOptions(const DeviceCameraOptions& options);
 
  private:
-  BarcodeDecoder decoder_;
+  std::unique_ptr<IBarcodeDecoder> decoder_;
 };

@@ -1,4 +1,4 @@
-#include "platform/audio/mixer_audio.h"
+#include "platform/audio/mixer/mixer_audio.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/log.h"
-#include "platform/audio/audio_map.h"
+#include "platform/audio/mixer/audio_map.h"
 
 namespace fs = std::filesystem;
 

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/barcode/barcode_decoder.h"
-#include "platform/barcode/qr_writer.h"
+#include "platform/barcode/zxing/zxing_barcodes.h"
 
 namespace {
+std::vector<uint8_t> EncodeQR(const std::string& text, int w, int h) { return ZXingBarcodes().EncodeQR(text, w, h); }
+
 // A frame of `w` x `h` grey pixels with the QR code of `text` (size `side`) pasted at (x, y),
 // dark modules at `dark` and paper at `light`.
 std::vector<uint32_t> Frame(const std::string& text, int w, int h, int side, int x, int y, uint8_t dark = 0,
@@ -31,8 +32,8 @@ TEST(QRWriter, FillsTheAskedSize) {
   EXPECT_THROW(EncodeQR(std::string(8000, 'x'), 256, 256), std::invalid_argument);
 }
 
-TEST(BarcodeDecoder, ReadsBackWhatTheWriterMade) {
-  BarcodeDecoder decoder;
+TEST(ZXingDecoder, ReadsBackWhatTheWriterMade) {
+  ZXingDecoder decoder;
   for (std::string text : {"QV24451MR3", "QVSITU0007", "¡Código con eñe!", "0123456789"}) {
     auto f = Frame(text, 640, 480, 300, 170, 90);
     auto r = decoder.Decode(f.data(), 640, 480);
@@ -46,23 +47,23 @@ TEST(BarcodeDecoder, ReadsBackWhatTheWriterMade) {
   EXPECT_FALSE(decoder.Decode(blank.data(), 0, 480));
 }
 
-TEST(BarcodeDecoder, HistogramPassReadsLowContrastGreyCodes) {
+TEST(ZXingDecoder, HistogramPassReadsLowContrastGreyCodes) {
   // Mid-grey modules on grey paper: below the local-average binarizer's contrast floor.
   auto f = Frame("QV53189MR3", 640, 480, 280, 180, 100, 56, 80);
-  EXPECT_FALSE(BarcodeDecoder(BarcodeDecodeOptions{}).Decode(f.data(), 640, 480));
+  EXPECT_FALSE(ZXingDecoder(BarcodeDecodeOptions{}).Decode(f.data(), 640, 480));
   BarcodeDecodeOptions withPass;
   withPass.histogramPass = true;
-  auto r = BarcodeDecoder(withPass).Decode(f.data(), 640, 480);
+  auto r = ZXingDecoder(withPass).Decode(f.data(), 640, 480);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->text, "QV53189MR3");
 }
 
-TEST(BarcodeDecoder, InvertedPassReadsLightOnDark) {
+TEST(ZXingDecoder, InvertedPassReadsLightOnDark) {
   auto f = Frame("QV87784MR3", 640, 480, 300, 170, 90, 255, 0);
-  EXPECT_FALSE(BarcodeDecoder(BarcodeDecodeOptions{}).Decode(f.data(), 640, 480));
+  EXPECT_FALSE(ZXingDecoder(BarcodeDecodeOptions{}).Decode(f.data(), 640, 480));
   BarcodeDecodeOptions inv;
   inv.tryInverted = true;
-  auto r = BarcodeDecoder(inv).Decode(f.data(), 640, 480);
+  auto r = ZXingDecoder(inv).Decode(f.data(), 640, 480);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->text, "QV87784MR3");
 }

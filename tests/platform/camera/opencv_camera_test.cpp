@@ -1,4 +1,4 @@
-#include "platform/camera/opencv_camera.h"
+#include "platform/camera/opencv/opencv_camera.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/content/embedded_store.h"
+#include "platform/content/httplib/embedded_store.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "engine/log.h"
 #include "engine/main_queue.h"
 #include "platform/http/counting_server.h"
-#include "platform/http/curl_http.h"
+#include "platform/http/curl/curl_http.h"
 
 namespace fs = std::filesystem;
 

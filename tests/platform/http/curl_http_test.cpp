@@ -1,4 +1,4 @@
-#include "platform/http/curl_http.h"
+#include "platform/http/curl/curl_http.h"
 
 #include <gtest/gtest.h>
 

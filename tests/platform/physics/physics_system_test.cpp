@@ -1,3 +1,4 @@
+#include "platform/physics/bullet/bullet_world.h"
 #include "platform/physics/physics_system.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ class PhysicsSystemTest : public testing::Test {
  protected:
   void SetUp() override { RegisterPhysicsComponents(); }
   TestRuntime rt;
-  PhysicsSystem physics{rt.engine};
+  PhysicsSystem physics{rt.engine, std::make_unique<BulletWorld>()};
 
   Object* Volume() {
     Object* v = rt.Create("Volume");

@@ -1,4 +1,4 @@
-#include "platform/physics/physics_world.h"
+#include "platform/physics/bullet/bullet_world.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ std::vector<std::string> Describe(const std::vector<TriggerEvent>& events) {
 using Lines = std::vector<std::string>;
 
 TEST(PhysicsWorld, EntersAndExitsAreReportedOnceWithTheOthersTagAndName) {
-  PhysicsWorld world;
+  BulletWorld world;
   int owner = 7;
   ColliderDesc t = TriggerBox({1, 1, 1});
   t.owner = &owner;
@@ -67,7 +67,7 @@ TEST(PhysicsWorld, EntersAndExitsAreReportedOnceWithTheOthersTagAndName) {
 }
 
 TEST(PhysicsWorld, InsideMeansTouchingTheShapeNotItsBoundingBox) {
-  PhysicsWorld world;
+  BulletWorld world;
   // A box turned 45 degrees: its bounding box reaches corners the box itself does not.
   ColliderDesc t = TriggerBox({1, 1, 1});
   const int trigger = world.Add(t, {{0, 0, 0}, AxisAngle(0, 0, 1, 45)});
@@ -79,7 +79,7 @@ TEST(PhysicsWorld, InsideMeansTouchingTheShapeNotItsBoundingBox) {
 }
 
 TEST(PhysicsWorld, ATeleportedColliderLeavesAtOnceDespiteStaleBroadphasePairs) {
-  PhysicsWorld world;
+  BulletWorld world;
   const int trigger = world.Add(TriggerBox({0.5f, 0.5f, 0.5f}), At(0, 0, 0));
   const int a = world.Add(Sphere("faces", "1"), At(0, 0, 0));
   const int b = world.Add(Sphere("faces", "2"), At(0, 0.8f, 0));
@@ -96,7 +96,7 @@ TEST(PhysicsWorld, ATeleportedColliderLeavesAtOnceDespiteStaleBroadphasePairs) {
 }
 
 TEST(PhysicsWorld, RemovingAColliderInsideReportsItsExitAtOnce) {
-  PhysicsWorld world;
+  BulletWorld world;
   const int trigger = world.Add(TriggerBox({1, 1, 1}), At(0, 0, 0));
   const int ball = world.Add(Sphere("dice", "Dice"), At(0, 0, 0));
   const int other = world.Add(TriggerBox({1, 1, 1}), At(0, 0, 0));
@@ -136,7 +136,7 @@ TEST(PhysicsWorld, OnlyTheUpwardFaceMarkerOfATurnedCubeIsInsideTheVolumeAboveIt)
       {AxisAngle(0, 1, 0, 37), "1"},  // turning about the up axis keeps the same face up
       {AxisAngle(1, 0.1f, 0, 170), "6"},  // nearly upside down
   };
-  PhysicsWorld world;
+  BulletWorld world;
   const int volume = world.Add(TriggerBox({0.3f, 0.12f, 0.3f}), At(0, 0.45f, 0));
   std::vector<int> markers;
   for (auto& f : faces) markers.push_back(world.Add(Sphere("faces", f.name), At(0, -9, 0)));

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "engine/log.h"
-#include "platform/savegame/sqlite_save_game_store.h"
+#include "platform/savegame/sqlite/sqlite_save_game_store.h"
 #include "platform/savegame/temp_save_game.h"
 #include "profile/data_player.h"
 

@@ -1,4 +1,4 @@
-#include "platform/savegame/sqlite_save_game_store.h"
+#include "platform/savegame/sqlite/sqlite_save_game_store.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/service.h"
-#include "platform/savegame/sqlite_save_game_store.h"
+#include "platform/savegame/sqlite/sqlite_save_game_store.h"
 
 class TempFolder {
  public:

@@ -1,4 +1,4 @@
-#include "platform/sharing/desktop_mobile_services.h"
+#include "platform/sharing/desktop/desktop_mobile_services.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

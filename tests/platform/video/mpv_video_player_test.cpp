@@ -1,4 +1,4 @@
-#include "platform/video/mpv_video_player.h"
+#include "platform/video/mpv/mpv_video_player.h"
 
 #include <gtest/gtest.h>
 

@@ -63,9 +63,8 @@ TEST(DeviceCamera, PixelsReuseOnlyAFittingBuffer) {
   EXPECT_EQ(s.camera->GetPixels({}).size(), 200u * 100u);  // no buffer: a new one, also while playing
 }
 
-TEST(DeviceCamera, NoCameraServiceMeansNeverReady) {
-  ServiceScope<ICameraService> none(nullptr);
-  DeviceCamera cam;
+TEST(DeviceCamera, NoCaptureMeansNeverReady) {
+  DeviceCamera cam(DeviceCameraOptions::Default(), nullptr);
   cam.Play();
   EXPECT_FALSE(cam.IsReady());
   EXPECT_FALSE(cam.IsPlaying());

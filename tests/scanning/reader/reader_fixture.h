@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/barcode/qr_writer.h"
+#include "platform/barcode/zxing/zxing_barcodes.h"
 #include "platform/camera/scripted_camera.h"
 #include "scanning/reader/device_camera.h"
 
@@ -12,7 +12,7 @@ inline ScriptedCamera::Frame CodeFrame(const std::string& text, int w = 640, int
   ScriptedCamera::Frame f{Pixels(size_t(w) * h, PackRgba(230, 230, 230)), w, h};
   if (text.empty()) return f;
   int side = std::min(w, h) * 2 / 3;
-  auto code = EncodeQR(text, side, side);
+  auto code = ZXingBarcodes().EncodeQR(text, side, side);
   int x0 = (w - side) / 2, y0 = (h - side) / 2;
   for (int y = 0; y < side; ++y)
     for (int x = 0; x < side; ++x)

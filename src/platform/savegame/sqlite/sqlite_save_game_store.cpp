@@ -1,0 +1,279 @@
+#include "platform/savegame/sqlite/sqlite_save_game_store.h"
+
+#include <sqlite3.h>
+
+#include <system_error>
+
+#include "engine/log.h"
+
+namespace {
+
+// Resets a statement and drops its bindings when a call is done with it, on every path.
+class StatementUse {
+ public:
+  explicit StatementUse(sqlite3_stmt* statement) : statement_(statement) {}
+  ~StatementUse() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+  }
+  StatementUse(const StatementUse&) = delete;
+  StatementUse& operator=(const StatementUse&) = delete;
+
+ private:
+  sqlite3_stmt* statement_;
+};
+
+bool BindText(sqlite3_stmt* statement, int index, const std::string& text) {
+  return sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) ==
+         SQLITE_OK;
+}
+
+// Errors that say the file holds something other than a healthy database of ours.
+bool MeansUnusable(int code) {
+  int primary = code & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+std::filesystem::path WithSuffix(const std::filesystem::path& file, const std::string& suffix) {
+  return std::filesystem::path(file.string() + suffix);
+}
+
+}  // namespace
+
+std::filesystem::path SqliteSaveGameStore::FileInFolder(const std::filesystem::path& dataFolder) {
+  return dataFolder / "savegame.sqlite";
+}
+
+SqliteSaveGameStore::SqliteSaveGameStore(std::filesystem::path databaseFile) : file_(std::move(databaseFile)) {
+  std::error_code ec;
+  if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
+
+  std::string error;
+  OpenResult result = TryOpen(error);
+  if (result == OpenResult::Unusable) {
+    Close();
+    MoveFileAside();
+    if (setAsideFile_.empty()) {
+      // Starting over in place would destroy what may still be recovered by hand.
+      Log::Error("Save-game database '" + file_.string() + "' is not usable (" + error +
+                 ") and could not be moved aside; nothing will be stored");
+      return;
+    }
+    std::string openError;
+    result = TryOpen(openError);
+    int recovered = result == OpenResult::Ok ? Salvage(setAsideFile_) : 0;
+    Log::Error("Save-game database '" + file_.string() + "' is not usable (" + error + "); kept aside as '" +
+               setAsideFile_.string() + "', " +
+               (recovered ? "recovered " + std::to_string(recovered) + " record(s) from it"
+                          : std::string("starting with an empty store")));
+    error = openError;
+  }
+  if (result != OpenResult::Ok) {
+    Close();
+    Log::Error("Save-game database '" + file_.string() + "' cannot be opened (" + error +
+               "); nothing will be stored");
+  }
+}
+
+SqliteSaveGameStore::~SqliteSaveGameStore() { Close(); }
+
+SqliteSaveGameStore::OpenResult SqliteSaveGameStore::TryOpen(std::string& error) {
+  int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+  auto fail = [&](int code) {
+    error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+    return MeansUnusable(code) ? OpenResult::Unusable : OpenResult::Failed;
+  };
+  if (rc != SQLITE_OK) return fail(rc);
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, 5000);
+
+  // WAL: a commit is one append, and a torn append is ignored on the next open.
+  // synchronous=FULL: the WAL is synced on every commit, so a returned save survives a power cut too.
+  for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA quick_check"}) {
+    sqlite3_stmt* statement = nullptr;
+    rc = sqlite3_prepare_v2(db_, pragma, -1, &statement, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    rc = sqlite3_step(statement);
+    std::string answer;
+    if (rc == SQLITE_ROW && sqlite3_column_text(statement, 0))
+      answer = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail(rc);
+    if (std::string_view(pragma) == "PRAGMA quick_check" && answer != "ok") {
+      error = "integrity check: " + answer;
+      return OpenResult::Unusable;
+    }
+    if (std::string_view(pragma) == "PRAGMA journal_mode=WAL" && answer != "wal")
+      Log::Warning("Save-game database journal mode: " + answer);
+  }
+
+  rc = sqlite3_exec(db_,
+                    "CREATE TABLE IF NOT EXISTS savegame (id TEXT PRIMARY KEY NOT NULL, data BLOB NOT NULL) "
+                    "WITHOUT ROWID",
+                    nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return fail(rc);
+
+  struct Wanted {
+    sqlite3_stmt** slot;
+    const char* sql;
+  };
+  for (auto [slot, sql] : {
+           Wanted{&select_, "SELECT data FROM savegame WHERE id = ?1"},
+           Wanted{&upsert_,
+                  "INSERT INTO savegame (id, data) VALUES (?1, ?2) ON CONFLICT (id) DO UPDATE SET data = excluded.data"},
+           Wanted{&delete_, "DELETE FROM savegame WHERE id = ?1"},
+           Wanted{&rename_, "UPDATE savegame SET id = ?2 WHERE id = ?1"},
+           Wanted{&list_, "SELECT id FROM savegame ORDER BY id"},
+       }) {
+    rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr);
+    if (rc != SQLITE_OK) {
+      // A table of the same name but another shape: someone else's database, not ours to change.
+      if ((rc & 0xff) == SQLITE_ERROR) {
+        error = sqlite3_errmsg(db_);
+        return OpenResult::Unusable;
+      }
+      return fail(rc);
+    }
+  }
+  return OpenResult::Ok;
+}
+
+void SqliteSaveGameStore::Close() {
+  for (sqlite3_stmt** slot : {&select_, &upsert_, &delete_, &rename_, &list_}) {
+    sqlite3_finalize(*slot);
+    *slot = nullptr;
+  }
+  if (db_) sqlite3_close(db_);
+  db_ = nullptr;
+}
+
+void SqliteSaveGameStore::MoveFileAside() {
+  std::error_code ec;
+  std::filesystem::path backup = WithSuffix(file_, ".corrupt");
+  for (int n = 2; std::filesystem::exists(backup, ec); ++n) backup = WithSuffix(file_, ".corrupt." + std::to_string(n));
+  std::filesystem::rename(file_, backup, ec);
+  if (ec) return;
+  setAsideFile_ = backup;
+  // The journal belongs to the bad file; the shared-memory index is rebuilt from nothing.
+  if (std::filesystem::exists(WithSuffix(file_, "-wal"), ec))
+    std::filesystem::rename(WithSuffix(file_, "-wal"), WithSuffix(backup, "-wal"), ec);
+  std::filesystem::remove(WithSuffix(file_, "-shm"), ec);
+}
+
+int SqliteSaveGameStore::Salvage(const std::filesystem::path& badFile) {
+  // Work on a copy, so the file kept aside stays exactly as it was found.
+  std::error_code ec;
+  std::filesystem::path scratch = WithSuffix(file_, ".salvage");
+  auto removeScratch = [&] {
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(WithSuffix(scratch, suffix), ec);
+  };
+  removeScratch();
+  std::filesystem::copy_file(badFile, scratch, ec);
+  if (ec) return 0;
+  if (std::filesystem::exists(WithSuffix(badFile, "-wal"), ec))
+    std::filesystem::copy_file(WithSuffix(badFile, "-wal"), WithSuffix(scratch, "-wal"), ec);
+
+  int recovered = 0;
+  sqlite3* old = nullptr;
+  sqlite3_stmt* rows = nullptr;
+  if (sqlite3_open_v2(scratch.c_str(), &old, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(old, "SELECT id, data FROM savegame", -1, &rows, nullptr) == SQLITE_OK) {
+    // Rows are taken as they come; a damaged page ends the walk and what was read is kept.
+    while (sqlite3_step(rows) == SQLITE_ROW) {
+      if (sqlite3_column_type(rows, 0) != SQLITE_TEXT) continue;
+      std::string id(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)), sqlite3_column_bytes(rows, 0));
+      const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(rows, 1));
+      Bytes bytes = data ? Bytes(data, data + sqlite3_column_bytes(rows, 1)) : Bytes{};
+      if (Write(id, bytes)) ++recovered;
+    }
+  }
+  sqlite3_finalize(rows);
+  sqlite3_close(old);
+  removeScratch();
+  return recovered;
+}
+
+void SqliteSaveGameStore::LogFailure(const std::string& what, const std::string& identifier) {
+  Log::Error("Save-game store could not " + what + " '" + identifier + "': " + sqlite3_errmsg(db_));
+}
+
+std::optional<ISaveGameStore::Bytes> SqliteSaveGameStore::Read(const std::string& identifier) {
+  std::lock_guard lock(mutex_);
+  if (!db_) return std::nullopt;
+  StatementUse use(select_);
+  if (!BindText(select_, 1, identifier)) {
+    LogFailure("read", identifier);
+    return std::nullopt;
+  }
+  int rc = sqlite3_step(select_);
+  if (rc == SQLITE_DONE) return std::nullopt;
+  if (rc != SQLITE_ROW) {
+    LogFailure("read", identifier);
+    return std::nullopt;
+  }
+  const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(select_, 0));
+  int size = sqlite3_column_bytes(select_, 0);
+  return data ? Bytes(data, data + size) : Bytes{};
+}
+
+bool SqliteSaveGameStore::Write(const std::string& identifier, const Bytes& bytes) {
+  std::lock_guard lock(mutex_);
+  if (!db_) {
+    Log::Error("Save-game store is not open; '" + identifier + "' was not saved");
+    return false;
+  }
+  StatementUse use(upsert_);
+  // A null pointer would bind SQL NULL; an empty record is still a record.
+  static const std::uint8_t kNothing = 0;
+  const void* data = bytes.empty() ? &kNothing : bytes.data();
+  if (!BindText(upsert_, 1, identifier) ||
+      sqlite3_bind_blob(upsert_, 2, data, static_cast<int>(bytes.size()), SQLITE_TRANSIENT) != SQLITE_OK ||
+      sqlite3_step(upsert_) != SQLITE_DONE) {
+    LogFailure("save", identifier);
+    return false;
+  }
+  return true;
+}
+
+bool SqliteSaveGameStore::Delete(const std::string& identifier) {
+  std::lock_guard lock(mutex_);
+  if (!db_) return false;
+  StatementUse use(delete_);
+  if (!BindText(delete_, 1, identifier) || sqlite3_step(delete_) != SQLITE_DONE) {
+    LogFailure("delete", identifier);
+    return false;
+  }
+  return true;
+}
+
+bool SqliteSaveGameStore::Exists(const std::string& identifier) {
+  StatementUse use(select_);
+  return BindText(select_, 1, identifier) && sqlite3_step(select_) == SQLITE_ROW;
+}
+
+std::string SqliteSaveGameStore::KeepAside(const std::string& identifier) {
+  std::lock_guard lock(mutex_);
+  if (!db_) return "";
+  std::string backup = identifier + ".corrupt";
+  for (int n = 2; Exists(backup); ++n) backup = identifier + ".corrupt." + std::to_string(n);
+  StatementUse use(rename_);
+  if (!BindText(rename_, 1, identifier) || !BindText(rename_, 2, backup) || sqlite3_step(rename_) != SQLITE_DONE ||
+      sqlite3_changes(db_) != 1) {
+    LogFailure("keep aside", identifier);
+    return "";
+  }
+  return backup;
+}
+
+std::vector<std::string> SqliteSaveGameStore::Identifiers() {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> ids;
+  if (!db_) return ids;
+  StatementUse use(list_);
+  while (sqlite3_step(list_) == SQLITE_ROW) {
+    const auto* text = sqlite3_column_text(list_, 0);
+    ids.emplace_back(text ? reinterpret_cast<const char*>(text) : "", sqlite3_column_bytes(list_, 0));
+  }
+  return ids;
+}

@@ -1,0 +1,363 @@
+#include "platform/video/mpv/mpv_video_player.h"
+
+#include <mpv/client.h>
+#include <mpv/render.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "engine/main_queue.h"
+
+struct MpvVideoPlayer::Impl {
+  MpvVideoPlayer* owner = nullptr;
+  MpvOptions options;
+  mpv_handle* mpv = nullptr;
+  mpv_render_context* render = nullptr;
+  std::weak_ptr<Impl> self;
+
+  std::string source;
+  VideoState state = VideoState::NotReady;
+  bool opened = false;      // a loadfile was issued for the current source and not stopped
+  bool loaded = false;      // FILE_LOADED seen for it
+  bool wantPlay = false;
+  bool looping = false;
+  int loadsPending = 0;     // loadfile commands whose START_FILE has not arrived
+  int userSeeksPending = 0;
+  bool loopSeek = false;
+  std::int64_t framesSinceLoad = 0;
+  std::int64_t videoWidth = 0;
+  std::int64_t videoHeight = 0;
+  VideoFrame frame;
+  int renderWidth = 0;
+  int renderHeight = 0;
+  mutable double lastPosition = 0;
+  mutable double lastDuration = 0;
+  mutable double lastPercent = 0;
+
+  static void Wakeup(void* ctx) { static_cast<Impl*>(ctx)->Notify(); }
+
+  // mpv threads: no mpv call here, only a wake-up of the main loop. Not coalesced: a dropped wake-up
+  // (the queue is cleared on shutdown) must not leave the player deaf; extra pumps find nothing to do.
+  void Notify() {
+    MainQueue::Post([w = self] {
+      if (auto s = w.lock()) s->Pump();
+    });
+  }
+
+  bool Setup() {
+    mpv = mpv_create();
+    if (!mpv) return false;
+    auto opt = [&](const char* k, const std::string& v) { mpv_set_option_string(mpv, k, v.c_str()); };
+    opt("config", "no");
+    opt("terminal", "no");
+    opt("vo", "libmpv");
+    opt("idle", "yes");
+    opt("keep-open", "no");
+    opt("ytdl", "no");
+    opt("load-scripts", "no");
+    opt("osc", "no");
+    opt("input-default-bindings", "no");
+    opt("input-vo-keyboard", "no");
+    opt("hwdec", "no");
+    opt("audio-display", "no");
+    opt("network-timeout", std::to_string(options.networkTimeoutSeconds));
+    if (!options.audioOutput.empty()) opt("ao", options.audioOutput);
+    if (options.speed != 1.0) opt("speed", std::to_string(options.speed));
+    if (mpv_initialize(mpv) < 0) return false;
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    if (mpv_render_context_create(&render, mpv, params) < 0) {
+      render = nullptr;
+      return false;
+    }
+    mpv_observe_property(mpv, 0, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(mpv, 0, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(mpv, 0, "percent-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(mpv, 0, "dwidth", MPV_FORMAT_INT64);
+    mpv_observe_property(mpv, 0, "dheight", MPV_FORMAT_INT64);
+    mpv_set_wakeup_callback(mpv, &Impl::Wakeup, this);
+    mpv_render_context_set_update_callback(render, &Impl::Wakeup, this);
+    return true;
+  }
+
+  void Shutdown() {
+    if (render) {
+      mpv_render_context_set_update_callback(render, nullptr, nullptr);
+      mpv_render_context_free(render);
+      render = nullptr;
+    }
+    if (mpv) {
+      mpv_set_wakeup_callback(mpv, nullptr, nullptr);
+      mpv_terminate_destroy(mpv);
+      mpv = nullptr;
+    }
+  }
+
+  void SetFlag(const char* name, bool on) {
+    if (mpv) mpv_set_property_string(mpv, name, on ? "yes" : "no");
+  }
+
+  void Open(bool play) {
+    if (!mpv || source.empty()) return;
+    SetFlag("pause", !play);
+    // Our "file://" addresses carry the raw path, while mpv would percent-decode a file URL (a cached
+    // "a%2Fb.mp4" would become "a/b.mp4"), so local files go to mpv as plain paths.
+    std::string target = source;
+    if (target.rfind("file://", 0) == 0) target.erase(0, 7);
+    const char* cmd[] = {"loadfile", target.c_str(), "replace", nullptr};
+    if (mpv_command(mpv, cmd) < 0) return;
+    opened = true;
+    loaded = false;
+    // mpv wakes us only when its event queue turns non-empty; a wake-up lost earlier would leave
+    // events queued for ever, so every load also schedules a drain.
+    Notify();
+    ++loadsPending;
+    framesSinceLoad = 0;
+    userSeeksPending = 0;
+    loopSeek = false;
+    lastPosition = lastDuration = lastPercent = 0;
+    state = VideoState::NotReady;
+  }
+
+  // Values observed from mpv's property changes. Reading properties synchronously could wait on
+  // mpv's core while its video output waits for us to render, which costs up to 200 ms a frame.
+  double Observed(double value) const { return loaded ? value : 0; }
+
+  void SetVideoSize(std::int64_t w, std::int64_t h) {
+    if (w <= 0 || h <= 0) return;
+    double scale = std::min({1.0, double(options.maxWidth) / double(w), double(options.maxHeight) / double(h)});
+    renderWidth = std::max(1, int(std::lround(double(w) * scale)));
+    renderHeight = std::max(1, int(std::lround(double(h) * scale)));
+  }
+
+  void OnProperty(const mpv_event_property& prop) {
+    std::string name = prop.name;
+    bool has = prop.format != MPV_FORMAT_NONE && prop.data;
+    if (prop.format == MPV_FORMAT_DOUBLE && has) {
+      double v = *static_cast<double*>(prop.data);
+      if (!std::isfinite(v)) return;
+      if (name == "time-pos") lastPosition = v;
+      if (name == "duration") lastDuration = v;
+      if (name == "percent-pos") lastPercent = v;
+    } else if (prop.format == MPV_FORMAT_INT64 && has) {
+      std::int64_t v = *static_cast<std::int64_t*>(prop.data);
+      if (name == "dwidth") videoWidth = v;
+      if (name == "dheight") videoHeight = v;
+      SetVideoSize(videoWidth, videoHeight);
+    }
+  }
+
+  // Takes the frame mpv has ready. Always called when one is ready, so mpv's video output never
+  // waits for us; redraws of a picture already shown leave our picture and the frame count alone.
+  void TakeFrame() {
+    mpv_render_frame_info info{};
+    mpv_render_param infoParam{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
+    mpv_render_context_get_info(render, infoParam);
+    bool redraw = (info.flags & (MPV_RENDER_FRAME_INFO_REDRAW | MPV_RENDER_FRAME_INFO_REPEAT)) != 0;
+    int block = 0;
+    // The first picture can come just before its size does; it waits for the size (a few ms), which
+    // arrives as an event and brings us back here.
+    if (!redraw && opened && renderWidth <= 0) return;
+    if (redraw || !opened) {
+      int skip = 1;
+      mpv_render_param params[] = {
+          {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
+          {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
+          {MPV_RENDER_PARAM_INVALID, nullptr},
+      };
+      mpv_render_context_render(render, params);
+      return;
+    }
+    frame.width = renderWidth;
+    frame.height = renderHeight;
+    frame.pixels.resize(size_t(renderWidth) * size_t(renderHeight) * 4);
+    int size[2] = {renderWidth, renderHeight};
+    size_t stride = size_t(renderWidth) * 4;
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_SW_SIZE, size},
+        {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("rgb0")},
+        {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+        {MPV_RENDER_PARAM_SW_POINTER, frame.pixels.data()},
+        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    if (mpv_render_context_render(render, params) < 0) return;
+    // "rgb0" leaves the fourth byte undefined; the widgets expect opaque RGBA.
+    for (size_t i = 3; i < frame.pixels.size(); i += 4) frame.pixels[i] = 255;
+    ++frame.serial;
+    std::int64_t index = framesSinceLoad++;
+    if (owner->onFrameReady) owner->onFrameReady(index);
+  }
+
+  bool FrameReady() { return render && (mpv_render_context_update(render) & MPV_RENDER_UPDATE_FRAME); }
+
+  // Main loop: takes a ready frame first (mpv may be waiting for it), then drains mpv's events.
+  // Callbacks may destroy the player, so every step checks that mpv is still there.
+  void Pump() {
+    auto keep = self.lock();
+    while (mpv) {
+      mpv_event* ev = mpv_wait_event(mpv, 0);
+      if (ev->event_id == MPV_EVENT_NONE) break;
+      switch (ev->event_id) {
+        case MPV_EVENT_PROPERTY_CHANGE:
+          OnProperty(*static_cast<mpv_event_property*>(ev->data));
+          break;
+        case MPV_EVENT_START_FILE:
+          if (loadsPending > 0) --loadsPending;
+          break;
+        case MPV_EVENT_FILE_LOADED:
+          if (loadsPending > 0 || !opened) break;
+          loaded = true;
+          state = wantPlay ? VideoState::Playing : VideoState::Ready;
+          if (owner->onPrepared) owner->onPrepared();
+          break;
+        case MPV_EVENT_SEEK:
+          if (userSeeksPending > 0)
+            --userSeeksPending;
+          else if (looping && loaded)
+            loopSeek = true;
+          break;
+        case MPV_EVENT_PLAYBACK_RESTART:
+          userSeeksPending = 0;
+          if (loopSeek) {
+            loopSeek = false;
+            if (owner->onEndReached) owner->onEndReached();
+          }
+          break;
+        case MPV_EVENT_END_FILE: {
+          auto* end = static_cast<mpv_event_end_file*>(ev->data);
+          // Ends of files we already replaced or stopped are old news.
+          if (loadsPending > 0 || !opened) break;
+          if (end->reason == MPV_END_FILE_REASON_EOF) {
+            opened = loaded = false;
+            state = VideoState::End;
+            lastPosition = lastDuration;
+            lastPercent = 100;
+            if (owner->onEndReached) owner->onEndReached();
+          } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
+            opened = loaded = false;
+            state = VideoState::Error;
+            std::string message = std::string("Video error: ") + mpv_error_string(end->error);
+            if (owner->onError) owner->onError(message);
+          }
+          break;
+        }
+        default:
+          break;
+      }
+    }
+    if (mpv && FrameReady()) TakeFrame();
+  }
+};
+
+MpvVideoPlayer::MpvVideoPlayer(MpvOptions options) : impl_(std::make_shared<Impl>()) {
+  impl_->owner = this;
+  impl_->options = std::move(options);
+  impl_->self = impl_;
+  if (!impl_->Setup()) impl_->Shutdown();
+}
+
+MpvVideoPlayer::~MpvVideoPlayer() {
+  impl_->Shutdown();
+  impl_->owner = nullptr;
+}
+
+bool MpvVideoPlayer::Ok() const { return impl_->mpv != nullptr; }
+
+void MpvVideoPlayer::SetSource(const std::string& address) {
+  if (impl_->opened) Stop();
+  impl_->source = address;
+  impl_->state = VideoState::NotReady;
+}
+
+const std::string& MpvVideoPlayer::Source() const { return impl_->source; }
+
+void MpvVideoPlayer::Prepare() {
+  impl_->wantPlay = false;
+  if (!impl_->opened) impl_->Open(false);
+}
+
+void MpvVideoPlayer::Play() {
+  auto& m = *impl_;
+  if (!m.mpv) {
+    m.state = VideoState::Error;
+    if (onError) onError("Video error: the player is not available");
+    return;
+  }
+  if (m.source.empty()) return;
+  m.wantPlay = true;
+  if (!m.opened) {
+    m.Open(true);
+    return;
+  }
+  m.SetFlag("pause", false);
+  if (m.loaded) m.state = VideoState::Playing;
+}
+
+void MpvVideoPlayer::Pause() {
+  auto& m = *impl_;
+  m.wantPlay = false;
+  if (!m.opened) return;
+  m.SetFlag("pause", true);
+  if (m.loaded) m.state = VideoState::Paused;
+}
+
+void MpvVideoPlayer::Stop() {
+  auto& m = *impl_;
+  m.wantPlay = false;
+  if (m.opened && m.mpv) {
+    const char* cmd[] = {"stop", nullptr};
+    mpv_command(m.mpv, cmd);
+  }
+  m.opened = m.loaded = false;
+  m.state = VideoState::Stopped;
+}
+
+void MpvVideoPlayer::SetLooping(bool loop) {
+  impl_->looping = loop;
+  if (impl_->mpv) mpv_set_property_string(impl_->mpv, "loop-file", loop ? "inf" : "no");
+}
+
+bool MpvVideoPlayer::Looping() const { return impl_->looping; }
+
+void MpvVideoPlayer::SeekSeconds(double seconds) {
+  auto& m = *impl_;
+  if (!m.loaded || !m.mpv) return;
+  double duration = DurationSeconds();
+  // mpv reads a negative absolute time as counted from the end; ours means the start.
+  seconds = std::max(0.0, duration > 0 ? std::min(seconds, duration) : seconds);
+  std::string value = std::to_string(seconds);
+  const char* cmd[] = {"seek", value.c_str(), "absolute+exact", nullptr};
+  if (mpv_command_async(m.mpv, 0, cmd) >= 0) ++m.userSeeksPending;
+}
+
+void MpvVideoPlayer::SeekPercent(double percent) {
+  auto& m = *impl_;
+  if (!m.loaded || !m.mpv) return;
+  std::string value = std::to_string(std::clamp(percent, 0.0, 100.0));
+  const char* cmd[] = {"seek", value.c_str(), "absolute-percent+exact", nullptr};
+  if (mpv_command_async(m.mpv, 0, cmd) >= 0) ++m.userSeeksPending;
+}
+
+double MpvVideoPlayer::PositionSeconds() const { return impl_->Observed(impl_->lastPosition); }
+
+double MpvVideoPlayer::DurationSeconds() const { return impl_->state == VideoState::End ? impl_->lastDuration : impl_->Observed(impl_->lastDuration); }
+
+double MpvVideoPlayer::PlayedFraction() const {
+  if (impl_->state == VideoState::End) return 1.0;
+  double d = DurationSeconds();
+  if (d <= 0) return 0;
+  return std::clamp(PositionSeconds() / d, 0.0, 1.0);
+}
+
+double MpvVideoPlayer::PercentPosition() const {
+  if (impl_->state == VideoState::End) return 100.0;
+  return impl_->Observed(impl_->lastPercent);
+}
+
+VideoState MpvVideoPlayer::State() const { return impl_->state; }
+
+const VideoFrame& MpvVideoPlayer::Frame() const { return impl_->frame; }

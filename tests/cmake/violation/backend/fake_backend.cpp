@@ -1,0 +1,1 @@
+int FakeBackend() { return 1; }

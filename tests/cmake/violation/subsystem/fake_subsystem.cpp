@@ -1,0 +1,1 @@
+int FakeSubsystem() { return 3; }
