@@ -78,6 +78,9 @@ class Object {
   void KeepAcrossScenes();
   static void Destroy(Object* object);
 
+  // Alive while the object exists; checked references (Ref) hold a weak copy.
+  std::weak_ptr<const bool> AliveToken() const { return alive_; }
+
   // The scene description this object was built from, used to make copies of templates.
   const nlohmann::json& Source() const { return source_; }
   void SetSource(nlohmann::json source) { source_ = std::move(source); }
@@ -93,4 +96,5 @@ class Object {
   bool live_ = false;
   bool destroyRequested_ = false;
   nlohmann::json source_;
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };

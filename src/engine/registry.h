@@ -23,6 +23,7 @@
 #include "engine/component.h"
 #include "engine/hook.h"
 #include "engine/object.h"
+#include "engine/ref.h"
 #include "engine/service.h"
 #include "engine/value.h"
 
@@ -50,10 +51,12 @@ struct FieldCodec {
   static json Get(const T& field) { return json(field); }
 };
 
+// Reference fields are checked references: "@path" to an object, or to the first component of the
+// field's type on that object.
 template <class C>
   requires std::derived_from<C, Component>
-struct FieldCodec<C*> {
-  static void Set(C*& field, const json& j, const FieldContext& ctx) {
+struct FieldCodec<Ref<C>> {
+  static void Set(Ref<C>& field, const json& j, const FieldContext& ctx) {
     if (j.is_null()) {
       field = nullptr;
       return;
@@ -64,15 +67,16 @@ struct FieldCodec<C*> {
     if (!c) throw std::invalid_argument("no matching component on " + j.get<std::string>());
     field = c;
   }
-  static json Get(C* const& field) { return field ? json(ObjectRef(&field->object())) : json(nullptr); }
+  static json Get(const Ref<C>& field) { return field ? json(ObjectRef(&field->object())) : json(nullptr); }
 };
 
 template <>
-struct FieldCodec<Object*> {
-  static void Set(Object*& field, const json& j, const FieldContext& ctx) {
+struct FieldCodec<Ref<Object>> {
+  static void Set(Ref<Object>& field, const json& j, const FieldContext& ctx) {
+    if (!j.is_null() && !j.is_string()) throw std::invalid_argument("expected a reference \"@path\"");
     field = j.is_null() ? nullptr : ctx.Resolve(j.get<std::string>());
   }
-  static json Get(Object* const& field) { return field ? json(ObjectRef(field)) : json(nullptr); }
+  static json Get(const Ref<Object>& field) { return field ? json(ObjectRef(field.get())) : json(nullptr); }
 };
 
 template <class E>
@@ -150,10 +154,10 @@ class TypeBuilder {
     };
     f.get = [member](const Component& c) { return FieldCodec<F>::Get(static_cast<const T&>(c).*member); };
     f.read = [member](const Component& c) { return Value::Of<F>(static_cast<const T&>(c).*member); };
-    if constexpr (std::is_pointer_v<F>) {
-      using P = std::remove_pointer_t<F>;
+    if constexpr (requires(const F& r) { r.get(); }) {
+      using P = std::remove_pointer_t<decltype(std::declval<const F&>().get())>;
       if constexpr (std::derived_from<P, Component>)
-        f.reference = [member](const Component& c) -> Component* { return static_cast<const T&>(c).*member; };
+        f.reference = [member](const Component& c) -> Component* { return (static_cast<const T&>(c).*member).get(); };
     }
     info_.fields.push_back(std::move(f));
     return *this;

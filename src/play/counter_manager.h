@@ -30,15 +30,15 @@ class CounterManager : public Component {
   Hook<> OnPausedCount;
   Hook<> OnPlayCount;
   std::vector<Color> colors;
-  Label* text_counter = nullptr;
-  TextInput* input_counter = nullptr;
-  Grid* gridButons = nullptr;
-  Grid* gridButons2 = nullptr;
-  Object* btn_dice = nullptr;
-  Object* btn_Videoempujon = nullptr;
-  Object* btn_VideoDame3 = nullptr;
-  Object* btn_6Seg = nullptr;
-  Object* btn_30Seg = nullptr;
+  Ref<Label> text_counter;
+  Ref<TextInput> input_counter;
+  Ref<Grid> gridButons;
+  Ref<Grid> gridButons2;
+  Ref<Object> btn_dice;
+  Ref<Object> btn_Videoempujon;
+  Ref<Object> btn_VideoDame3;
+  Ref<Object> btn_6Seg;
+  Ref<Object> btn_30Seg;
   int counterempujon = 0;
 
   void StartCount();

@@ -17,11 +17,11 @@ class RotationTween;
 class DiceController : public Singleton<DiceController> {
  public:
   bool rolling = false;
-  std::vector<Object*> positions;       // entry i: the resting pose showing face i + 1
-  RotationTween* t_rotation = nullptr;  // the spin, a looping rotation of the die
-  PlacementTween* t_trans = nullptr;    // the glide into a resting pose
-  Object* g_dice = nullptr;
-  DiceTriggerManager* diceTrigger = nullptr;  // the face detector a roll arms; optional
+  std::vector<Ref<Object>> positions;       // entry i: the resting pose showing face i + 1
+  Ref<RotationTween> t_rotation;  // the spin, a looping rotation of the die
+  Ref<PlacementTween> t_trans;    // the glide into a resting pose
+  Ref<Object> g_dice;
+  Ref<DiceTriggerManager> diceTrigger;  // the face detector a roll arms; optional
   // The face the last roll chose and announced (0 before the first), so the detector does not
   // say the same number again.
   int announcedFace = 0;

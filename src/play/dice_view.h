@@ -12,7 +12,7 @@ class Mesh;
 
 class DiceView : public Component {
  public:
-  Object* dice = nullptr;  // the die whose rotation is drawn
+  Ref<Object> dice;  // the die whose rotation is drawn
   float edge = 0;          // cube edge in pixels; 0: 60 % of the mesh's smaller side
   Color faceColor{0.97f, 0.96f, 0.92f, 1};
   Color borderColor{0.55f, 0.52f, 0.48f, 1};

@@ -2,6 +2,7 @@
 // Holds the top bar's balance labels; RefreshInfo puts the live balances on them (the shop calls
 // it after granting credits, the bar itself whenever it is enabled).
 #include "engine/singleton.h"
+#include "engine/ref.h"
 
 class Label;
 template <class T>
@@ -9,8 +10,8 @@ class TypeBuilder;
 
 class InfoPlayerTopBarManager : public Singleton<InfoPlayerTopBarManager> {
  public:
-  Label* creditsText = nullptr;
-  Label* premiumCreditsText = nullptr;
+  Ref<Label> creditsText;
+  Ref<Label> premiumCreditsText;
 
   void RefreshInfo();
 

@@ -3,6 +3,7 @@
 // only in a debug build, with QUIMBARO_DEBUG_PANEL=1, or when the app allows it; the operations
 // work either way, so scripted runs can call them.
 #include "engine/component.h"
+#include "engine/ref.h"
 
 class Object;
 template <class T>
@@ -10,8 +11,8 @@ class TypeBuilder;
 
 class PanelDebug : public Component {
  public:
-  Object* entry = nullptr;    // the button that opens the panel
-  Object* content = nullptr;  // the panel itself, closed at start
+  Ref<Object> entry;    // the button that opens the panel
+  Ref<Object> content;  // the panel itself, closed at start
 
   static bool Allowed();
   static void SetAllowed(bool allowed);

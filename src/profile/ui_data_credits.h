@@ -1,6 +1,7 @@
 #pragma once
 // Shows the player's credits on a label while enabled and follows OnChangeCredits.
 #include "engine/callback.h"
+#include "engine/ref.h"
 #include "engine/component.h"
 
 class Label;
@@ -9,7 +10,7 @@ class TypeBuilder;
 
 class UiDataCredits : public Component {
  public:
-  Label* creditText = nullptr;
+  Ref<Label> creditText;
 
   void UpdateCredits(int value);
 

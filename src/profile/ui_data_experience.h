@@ -2,6 +2,7 @@
 // Shows the player's experience against the current rank's requirement (slider and "Exp: a/b")
 // while enabled, and follows OnChangedExperience.
 #include "engine/callback.h"
+#include "engine/ref.h"
 #include "engine/component.h"
 
 class Label;
@@ -11,8 +12,8 @@ class TypeBuilder;
 
 class UiDataExperience : public Component {
  public:
-  Slider* expSlider = nullptr;
-  Label* expText = nullptr;
+  Ref<Slider> expSlider;
+  Ref<Label> expText;
 
   void UpdateExperience(int value);
 

@@ -1,6 +1,7 @@
 #pragma once
 // Shows the player's premium credits on a label while enabled and follows OnChangePremiumCredits.
 #include "engine/callback.h"
+#include "engine/ref.h"
 #include "engine/component.h"
 
 class Label;
@@ -9,7 +10,7 @@ class TypeBuilder;
 
 class UiDataPremiumCredits : public Component {
  public:
-  Label* creditPremiumText = nullptr;
+  Ref<Label> creditPremiumText;
 
   void UpdateCredits(int value);
 

@@ -1,6 +1,7 @@
 #pragma once
 // Shows the current rank's name and badge while enabled and follows OnChangeRank.
 #include "engine/callback.h"
+#include "engine/ref.h"
 #include "engine/component.h"
 
 class Label;
@@ -11,8 +12,8 @@ class TypeBuilder;
 
 class UiDataRank : public Component {
  public:
-  Label* rankText = nullptr;
-  Sprite* rankSprite = nullptr;
+  Ref<Label> rankText;
+  Ref<Sprite> rankSprite;
 
   void UpdateRank(const RankInfo& rank);
 

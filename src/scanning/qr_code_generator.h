@@ -16,7 +16,7 @@ struct QRImage {
 class QRCodeGenerator : public Component {
  public:
   // Where the overlay is drawn; made by the generator as a child when the scene gives none.
-  Image* overlay = nullptr;
+  Ref<Image> overlay;
 
   QRImage generateQR(const std::string& text);
   // width x height pixels, dark modules black, light ones white. Throws std::invalid_argument when

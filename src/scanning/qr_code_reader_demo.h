@@ -22,12 +22,12 @@ class ModalPanelController;
 class QRCodeReaderDemo : public Singleton<QRCodeReaderDemo> {
  public:
   std::shared_ptr<IReader> QRReader;
-  Label* resultText = nullptr;
-  Image* image = nullptr;
-  Sprite* ic_button = nullptr;
-  std::vector<Sprite*> ic_buttonFrame;
-  RotationTween* searchingRotation = nullptr;
-  ModalPanelController* panelcontroller = nullptr;
+  Ref<Label> resultText;
+  Ref<Image> image;
+  Ref<Sprite> ic_button;
+  std::vector<Ref<Sprite>> ic_buttonFrame;
+  Ref<RotationTween> searchingRotation;
+  Ref<ModalPanelController> panelcontroller;
 
   void TurnOnCamera();
   void TurnOffCamera();

@@ -17,12 +17,12 @@
 class UiQRManager : public Component {
  public:
   std::shared_ptr<IReader> QRReader;
-  Label* resultText = nullptr;
-  Image* image = nullptr;
+  Ref<Label> resultText;
+  Ref<Image> image;
   Hook<> OnEventQRFound;
   Hook<> OnEventQRMissed;
-  Label* codeparsed = nullptr;
-  std::vector<Label*> codeNumb;
+  Ref<Label> codeparsed;
+  std::vector<Ref<Label>> codeNumb;
 
   void TurnOnCamera();
   void TurnOffCamera();

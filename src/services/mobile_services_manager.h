@@ -8,7 +8,7 @@ class Label;
 class MobileServicesManager : public Singleton<MobileServicesManager> {
  public:
   // Shows "Enlace copiado" briefly when the link went to the clipboard; without it the kit's notice does.
-  Label* toast = nullptr;
+  Ref<Label> toast;
 
   void SharingVideo();
 

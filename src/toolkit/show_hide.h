@@ -7,7 +7,7 @@
 
 class ShowHide : public Component {
  public:
-  Object* target = nullptr;
+  Ref<Object> target;
 
   void Show() { Target().SetActive(true); }
   void Hide() { Target().SetActive(false); }

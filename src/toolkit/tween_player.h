@@ -13,7 +13,7 @@ class Tween;
 
 class TweenPlayer : public Component {
  public:
-  Object* tweenTarget = nullptr;
+  Ref<Object> tweenTarget;
   int tweenGroup = 0;
   bool includeChildren = false;
   bool resetOnPlay = false;

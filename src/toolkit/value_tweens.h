@@ -2,6 +2,7 @@
 // The tweens that animate one value of their object: colour, alpha, rotation, position, scale,
 // and a placement between two reference objects.
 #include "engine/math.h"
+#include "engine/ref.h"
 #include "toolkit/tween.h"
 
 class ColorTween : public Tween {
@@ -66,8 +67,8 @@ class ScaleTween : public Tween {
 // Moves between the local placements (position, rotation, scale) of two reference objects.
 class PlacementTween : public Tween {
  public:
-  Object* from = nullptr;
-  Object* to = nullptr;
+  Ref<Object> from;
+  Ref<Object> to;
   static void Describe(TypeBuilder<PlacementTween>& t);
 
  protected:

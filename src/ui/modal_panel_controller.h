@@ -10,7 +10,7 @@ class TweenPlayer;
 
 class ModalPanelController : public Component {
  public:
-  TweenPlayer* tweenplayer = nullptr;
+  Ref<TweenPlayer> tweenplayer;
   Callback<std::string> OnNavigate;  // OnModalEvent: subscribed by code
 
   void TweenForward();

@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "engine/callback.h"
+#include "engine/ref.h"
 #include "toolkit/tween.h"
 
 class TweenConcurrent : public Tween {
  public:
-  std::vector<Tween*> tweeners;
+  std::vector<Ref<Tween>> tweeners;
   int finishedTweensCount = 0;
 
   static TweenConcurrent* Begin(Object& uiObject, float duration);

@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "engine/callback.h"
+#include "engine/ref.h"
 #include "toolkit/tween.h"
 
 class TweenSequence : public Tween {
  public:
-  std::vector<Tween*> tweeners;
+  std::vector<Ref<Tween>> tweeners;
   int currentTweenIndex = 0;
 
   static TweenSequence* Begin(Object& uiObject, float duration);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "toolkit/tween.h"
+#include "engine/ref.h"
 
 class Label;
 
@@ -12,7 +13,7 @@ class TweenTime : public Tween {
   float from = 1;
   float to = 1;
   bool mCached = false;
-  Label* mLable = nullptr;
+  Ref<Label> mLable;
 
   float value();
   void SetValue(float v);

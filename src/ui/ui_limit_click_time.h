@@ -8,7 +8,7 @@ class ClickArea;
 class UILimitClickTime : public Component {
  public:
   float _chickInterval = 1;
-  ClickArea* _boxCollider = nullptr;
+  Ref<ClickArea> _boxCollider;
 
   void OnClick();
 

@@ -82,7 +82,7 @@ std::vector<Object*> UINavigationController::PopToRootPanel() {
 void UINavigationController::Describe(TypeBuilder<UINavigationController>& t) {
   t.Field("panelTemplates", &UINavigationController::panelTemplates)
       .Field("rootPanelName", &UINavigationController::rootPanelName)
-      .Property("topPanel", &UINavigationController::topPanel)
+      .Property("topPanel", [](const UINavigationController& n) { return Ref<Object>(n.topPanel()); })
       .Op("PushPanel", std::function<void(UINavigationController&, const Value&)>(
                            [](UINavigationController& n, const Value& v) { n.PushPanel(v.As<std::string>()); }))
       .Op("PopPanel", &UINavigationController::PopPanel)

@@ -19,7 +19,7 @@ class NavigationError : public std::runtime_error {
 
 class UINavigationController : public Component {
  public:
-  std::vector<Object*> panelTemplates;
+  std::vector<Ref<Object>> panelTemplates;
   std::string rootPanelName;
   Object* rootPanel = nullptr;
   std::map<std::string, Object*> panelTemplateMap;

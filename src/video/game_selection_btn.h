@@ -13,7 +13,7 @@ class ClickArea;
 
 class GameSelectionBtn : public Component {
  public:
-  Sprite* t_background = nullptr;  // carries a ColorTween from a dimmed to the normal colour
+  Ref<Sprite> t_background;  // carries a ColorTween from a dimmed to the normal colour
   ClickArea* t_collider = nullptr;
   std::string videoType;  // "timers", "notimer", "dame3" or "empujon"
 

@@ -15,7 +15,7 @@ class Image;
 class MediaPlayer : public Component {
  public:
   std::string m_strFileName;  // the address loaded last
-  Image* target = nullptr;    // where the frames go
+  Ref<Image> target;    // where the frames go
   bool m_bAutoPlay = true;
   bool m_bLoop = false;
   Hook<> OnReady;

@@ -19,7 +19,7 @@ class NewVideoManager : public Component {
  public:
   std::string m_strFileName;
   std::unique_ptr<IVideoPlayer> videoplayer;  // made when the component is created
-  Image* textureTarget = nullptr;
+  Ref<Image> textureTarget;
   bool m_bLoop = false;
   bool m_bAutoPlay = false;
   Hook<> m_eventOnEnd;

@@ -13,10 +13,10 @@ class TweenPlayer;
 
 class VideoInstructionManager : public Singleton<VideoInstructionManager> {
  public:
-  NewVideoManager* ctrl_videoplayer = nullptr;
+  Ref<NewVideoManager> ctrl_videoplayer;
   Hook<> OnEventPlay;
   Hook<> OnEventPause;
-  TweenPlayer* tween = nullptr;
+  Ref<TweenPlayer> tween;
   std::string fixedVideoUrl;  // the address SetVideoURL2 plays
 
   void SetVideoURL(const QRCodeData& code);

@@ -16,20 +16,20 @@ class Grid;
 
 class VideoPlayerManager : public Singleton<VideoPlayerManager> {
  public:
-  MediaPlayer* ctrl_videoplayer = nullptr;
-  Label* namechallenge = nullptr;
-  Label* typechallenge = nullptr;
-  Label* descchallenge = nullptr;
-  Sprite* bar = nullptr;
+  Ref<MediaPlayer> ctrl_videoplayer;
+  Ref<Label> namechallenge;
+  Ref<Label> typechallenge;
+  Ref<Label> descchallenge;
+  Ref<Sprite> bar;
   Hook<> OnEventPlay;
   Hook<> OnEventPause;
   std::string typevideocall;  // "timers", "notimer", "dame3", "empujon", or anything else
   QRCodeData codeQR;
-  Object* btn_qr = nullptr;
-  Object* btn_dice = nullptr;
-  Object* btn_6seg = nullptr;
-  Object* btn_30Seg = nullptr;
-  Grid* gridButtons = nullptr;
+  Ref<Object> btn_qr;
+  Ref<Object> btn_dice;
+  Ref<Object> btn_6seg;
+  Ref<Object> btn_30Seg;
+  Ref<Grid> gridButtons;
   RoutineHandle playvidebar = 0;
   std::string fixedVideoUrl;  // the address SetVideoURL2 plays
 

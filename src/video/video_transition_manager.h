@@ -12,7 +12,7 @@ class VideoTransitionManager : public Component {
  public:
   // One per type, in the order "silaba", "categoria", "situacion", "unatras"; each carries a
   // TweenPlayer (its animation group).
-  std::vector<Object*> loaderType;
+  std::vector<Ref<Object>> loaderType;
 
   void SetCode(const QRCodeData& code);
   Routine LoadVideo(QRCodeData code);

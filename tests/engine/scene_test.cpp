@@ -149,4 +149,44 @@ TEST_F(SceneTest, LoadAtEndOfFrameAndCopiesOfTemplatesResolveRelativeReferences)
   EXPECT_TRUE(copy->ActiveInHierarchy());
   EXPECT_EQ(copy->GetComponent<Probe>()->other, copy->FindChild("Label")->GetComponent<Probe>());
 }
+TEST_F(SceneTest, AKeptObjectsReferencesIntoASceneReadEmptyOnceThatSceneIsGone) {
+  Write("scenes/first.json", R"({"objects": [
+    {"name": "Keep", "components": [{"type": "Manager", "probe": "@Room/Thing", "place": "@Room"}]},
+    {"name": "Room", "children": [{"name": "Thing", "components": [{"type": "Probe"}]}]}]})");
+  Write("scenes/second.json", R"({"objects": [{"name": "Room"}]})");
+  ASSERT_TRUE(rt.engine.LoadSceneNow("first"));
+  Manager* kept = Manager::Instance();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->probe.get(), rt.engine.Find("Room/Thing")->GetComponent<Probe>());
+  EXPECT_EQ(kept->place.get(), rt.engine.Find("Room"));
+  ASSERT_TRUE(rt.engine.LoadSceneNow("second"));
+  ASSERT_EQ(Manager::Instance(), kept);
+  EXPECT_EQ(kept->probe.get(), nullptr);
+  EXPECT_FALSE(kept->place) << "a new object of the same name is not the old one";
+  EXPECT_TRUE(rt.engine.Find("Room"));
+  // The same holds for a component removed while its object stays.
+  kept->place = rt.engine.Find("Room");
+  auto* probe = rt.engine.Find("Room")->AddComponent<Probe>();
+  kept->probe = probe;
+  rt.engine.Find("Room")->RemoveComponent(probe);
+  rt.Step();
+  EXPECT_FALSE(kept->probe);
+  EXPECT_TRUE(kept->place);
+}
+
+TEST_F(SceneTest, AComponentWhoseServiceNobodyProvidedFailsTheLoadNamingBoth) {
+  Write("scenes/needs.json", R"({"objects": [{"name": "Host", "components": [{"type": "UsesThing"}]}]})");
+  EXPECT_FALSE(rt.engine.LoadSceneNow("needs"));
+  ASSERT_EQ(log.Lines(LogLevel::Error).size(), 1u);
+  EXPECT_NE(log.Lines(LogLevel::Error)[0].find(
+                "object 'Host': key 'type': UsesThing needs the service IThing, which nobody provided"),
+            std::string::npos)
+      << log.Lines(LogLevel::Error)[0];
+  EXPECT_TRUE(rt.engine.Spawn(nlohmann::json::parse(R"({"objects": [{"components": [{"type": "UsesThing"}]}]})"))
+                  .empty());
+  struct Thing : IThing {} thing;
+  ServiceScope<IThing> scope(&thing);
+  EXPECT_TRUE(rt.engine.LoadSceneNow("needs"));
+}
+
 }  // namespace

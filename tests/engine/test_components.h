@@ -20,7 +20,7 @@ class Probe : public Component {
   int number = 0;
   float ratio = 0;
   std::vector<std::string> words;
-  Probe* other = nullptr;
+  Ref<Probe> other;
   Hook<> OnPing;
   Hook<int> OnNumber;
   int pings = 0;
@@ -60,13 +60,30 @@ class Probe : public Component {
 class Manager : public Singleton<Manager> {
  public:
   int value = 0;
-  static void Describe(TypeBuilder<Manager>& t) { t.Field("value", &Manager::value); }
+  Ref<Probe> probe;     // a kept manager pointing into a scene
+  Ref<Object> place;
+  static void Describe(TypeBuilder<Manager>& t) {
+    t.Field("value", &Manager::value).Field("probe", &Manager::probe).Field("place", &Manager::place);
+  }
 
  protected:
   void OnCreated() override { object().KeepAcrossScenes(); }
 };
 
+// A service only some tests provide.
+class IThing {
+ public:
+  static constexpr const char* kServiceName = "IThing";
+  virtual ~IThing() = default;
+};
+
+class UsesThing : public Component {
+ public:
+  static void Describe(TypeBuilder<UsesThing>& t) { t.Needs<IThing>(); }
+};
+
 inline void RegisterTestComponents() {
   Registry::Add<Probe>("Probe");
   Registry::Add<Manager>("Manager");
+  Registry::Add<UsesThing>("UsesThing");
 }

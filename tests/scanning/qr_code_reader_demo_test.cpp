@@ -18,7 +18,7 @@ class SimpleScreen : public ScreenTest {
   }
   bool Red() {
     bool red = screen->ic_button->color == Color{1, 0, 0, 1};
-    for (auto* s : screen->ic_buttonFrame) red = red && s->color == Color{1, 0, 0, 1};
+    for (Sprite* s : screen->ic_buttonFrame) red = red && s->color == Color{1, 0, 0, 1};
     return red;
   }
   Object* root = nullptr;

@@ -127,7 +127,7 @@ TEST_F(QRScreen, TypedSerial) {
 
   screen->CodeSerialClear();
   EXPECT_EQ(screen->codeparsed->text, "");
-  for (auto* l : screen->codeNumb) EXPECT_EQ(l->text, "");
+  for (Label* l : screen->codeNumb) EXPECT_EQ(l->text, "");
 }
 
 TEST_F(QRScreen, ReenablingAfterSettleScansAtOnce) {

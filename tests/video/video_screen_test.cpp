@@ -305,7 +305,7 @@ TEST_F(CatalogueScreenTest, TheTransitionPlaysTheLoaderOfTheTypeAndHandsTheChall
     loaders.push_back(l);
   }
   auto* transition = t->AddComponent<VideoTransitionManager>();
-  transition->loaderType = loaders;
+  transition->loaderType.assign(loaders.begin(), loaders.end());
   rt.Step();
   int finished = 0;
   groups[1]->OnFinished.AddListener([&] { ++finished; });
