@@ -2,12 +2,14 @@
 // Copies the camera's current frame into a preview texture widget when a new one has arrived.
 #include <cstdint>
 
+#include "engine/ref.h"
 #include "scanning/reader/device_cam.h"
 #include "toolkit/image.h"
 
 class CameraPreview {
  public:
   // Shows the camera in `image`: its rotation and scale become the image's, as the preview needs.
+  // The camera must outlive the preview's attachment; the image may go first.
   void Attach(IDeviceCam& camera, Image& image);
   void Detach() {
     camera_ = nullptr;
@@ -19,6 +21,6 @@ class CameraPreview {
 
  private:
   IDeviceCam* camera_ = nullptr;
-  Image* image_ = nullptr;
+  Ref<Image> image_;
   uint64_t lastSerial_ = ~uint64_t(0);
 };

@@ -21,22 +21,11 @@ void Vibrate() {
 }  // namespace
 
 void QRCodeReaderDemo::Describe(TypeBuilder<QRCodeReaderDemo>& t) {
-  t.Needs<IDevice>();
-  t.Needs<ICameraService>();
-  t.Needs<IBarcodes>();
-  t.Field("resultText", &QRCodeReaderDemo::resultText)
-      .Field("image", &QRCodeReaderDemo::image)
-      .Field("ic_button", &QRCodeReaderDemo::ic_button)
+  DescribeScannerScreen(t);
+  t.Field("ic_button", &QRCodeReaderDemo::ic_button)
       .Field("ic_buttonFrame", &QRCodeReaderDemo::ic_buttonFrame)
       .Field("searchingRotation", &QRCodeReaderDemo::searchingRotation)
-      .Field("panelcontroller", &QRCodeReaderDemo::panelcontroller)
-      .Property("status", [](const QRCodeReaderDemo& m) { return m.QRReader ? int(m.QRReader->Status()) : -1; })
-      .Op("TurnOnCamera", &QRCodeReaderDemo::TurnOnCamera)
-      .Op("TurnOffCamera", &QRCodeReaderDemo::TurnOffCamera)
-      .Op("StartScanning", &QRCodeReaderDemo::StartScanning)
-      .Op("StopScanning", &QRCodeReaderDemo::StopScanning)
-      .Op("OnScanFound", &QRCodeReaderDemo::OnScanFound)
-      .Op("OnFound", [](QRCodeReaderDemo& m, const Value& v) { m.OnFound(std::nullopt, v.As<std::string>()); });
+      .Field("panelcontroller", &QRCodeReaderDemo::panelcontroller);
 }
 
 bool QRCodeReaderDemo::IsKnownDilemma(const std::string& value) {
@@ -54,31 +43,17 @@ void QRCodeReaderDemo::OnCreated() {
 
 void QRCodeReaderDemo::OnEnabled() {
   if (QRReader) QRReader->Destroy();  // the reader of an earlier enable
-  preview_.Detach();
+  session_.DetachPreview();
   QRReader = std::make_shared<QRCodeReader>();
-  readySub_ = QRReader->OnReady().Subscribe([this](IReader& r) { StartReadingQR(r); });
-  statusSub_ = QRReader->StatusChanged().Subscribe([this](IReader& r) { QRReader_StatusChanged(r); });
+  session_.Open(QRReader, [this](IReader& r) { StartReadingQR(r); }, [this](IReader& r) { QRReader_StatusChanged(r); });
   TurnOnCamera();
 }
 
-void QRCodeReaderDemo::OnFrame() {
-  try {
-    QRReader->Update();
-  } catch (const std::exception& e) {
-    Log::Error(e.what());
-  }
-  preview_.Refresh();
-}
+void QRCodeReaderDemo::OnFrame() { session_.Step(); }
 
-void QRCodeReaderDemo::OnDisabled() {
-  readySub_.Reset();
-  statusSub_.Reset();
-  TurnOffCamera();
-}
+void QRCodeReaderDemo::OnDisabled() { session_.Close(); }
 
-void QRCodeReaderDemo::SetText(const std::string& text) {
-  if (resultText) resultText->SetText(text);
-}
+void QRCodeReaderDemo::SetText(const std::string& text) { session_.SetText(text); }
 
 void QRCodeReaderDemo::PaintButton(const std::string& sprite, const Color& color) {
   if (ic_button) {
@@ -96,13 +71,9 @@ void QRCodeReaderDemo::HideSpinner() {
   searchingRotation->object().SetActive(false);
 }
 
-void QRCodeReaderDemo::TurnOnCamera() {
-  if (QRReader && QRReader->Camera()) QRReader->Camera()->Play();
-}
+void QRCodeReaderDemo::TurnOnCamera() { session_.CameraOn(); }
 
-void QRCodeReaderDemo::TurnOffCamera() {
-  if (QRReader && QRReader->Camera()) QRReader->Camera()->Stop();
-}
+void QRCodeReaderDemo::TurnOffCamera() { session_.CameraOff(); }
 
 void QRCodeReaderDemo::StartScanning() {
   if (!QRReader) {
@@ -132,11 +103,11 @@ void QRCodeReaderDemo::StopScanning() {
   SetText("Escanea");
   PaintButton("icon_qr", kBlack);
   HideSpinner();
-  if (QRReader) QRReader->Stop();
+  session_.StopScan();
 }
 
 void QRCodeReaderDemo::OnScanFound() {
-  QRReader->Scan([this](const std::string& type, const std::string& value) { OnFound(type, value); });
+  session_.Scan([this](const std::string& type, const std::string& value) { OnFound(type, value); });
 }
 
 bool QRCodeReaderDemo::OnFound(const std::optional<std::string>&, const std::string& barCodeValue) {
@@ -145,7 +116,7 @@ bool QRCodeReaderDemo::OnFound(const std::optional<std::string>&, const std::str
     searchingRotation->SetEnabled(false);
     searchingRotation->object().SetActive(true);
   }
-  if (QRReader) QRReader->Stop();
+  session_.StopScan();
   StopScanning();
   if (IsKnownDilemma(barCodeValue)) {
     SetText("¡Dilema encontrado!");
@@ -160,11 +131,6 @@ bool QRCodeReaderDemo::OnFound(const std::optional<std::string>&, const std::str
   return false;
 }
 
-void QRCodeReaderDemo::StartReadingQR(IReader& sender) {
-  if (image && sender.Camera()) preview_.Attach(*sender.Camera(), *image);
-}
+void QRCodeReaderDemo::StartReadingQR(IReader& sender) { session_.ShowPreview(sender); }
 
-void QRCodeReaderDemo::QRReader_StatusChanged(IReader& sender) {
-  if (sender.Status() == ReadStatus::Paused) SetText("Escanea");
-  if (sender.Status() == ReadStatus::Running) SetText("Escaneando...");
-}
+void QRCodeReaderDemo::QRReader_StatusChanged(IReader& sender) { session_.ShowStatus(sender); }

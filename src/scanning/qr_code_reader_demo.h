@@ -10,8 +10,8 @@
 #include "engine/callback.h"
 #include "engine/registry.h"
 #include "engine/singleton.h"
-#include "scanning/camera_preview.h"
 #include "scanning/reader/reader.h"
+#include "scanning/scanner_session.h"
 #include "toolkit/image.h"
 #include "toolkit/label.h"
 #include "toolkit/sprite.h"
@@ -51,6 +51,5 @@ class QRCodeReaderDemo : public Singleton<QRCodeReaderDemo> {
   void SetText(const std::string& text);
   void PaintButton(const std::string& sprite, const Color& color);
   void HideSpinner();
-  Subscription readySub_, statusSub_;
-  CameraPreview preview_;
+  ScannerSession session_{resultText, image};
 };

@@ -22,27 +22,16 @@ std::string Upper(std::string s) {
 }  // namespace
 
 void UiQRManager::Describe(TypeBuilder<UiQRManager>& t) {
-  t.Needs<IDevice>();
-  t.Needs<IAudio>();
-  t.Needs<ICameraService>();
-  t.Needs<IBarcodes>();
-  t.Field("resultText", &UiQRManager::resultText)
-      .Field("image", &UiQRManager::image)
+  DescribeScannerScreen(t);
+  t.Needs<IAudio>()
       .Field("codeparsed", &UiQRManager::codeparsed)
       .Field("codeNumb", &UiQRManager::codeNumb)
       .Hook("OnEventQRFound", &UiQRManager::OnEventQRFound)
       .Hook("OnEventQRMissed", &UiQRManager::OnEventQRMissed)
-      .Property("status", [](const UiQRManager& m) { return m.QRReader ? int(m.QRReader->Status()) : -1; })
-      .Op("TurnOnCamera", &UiQRManager::TurnOnCamera)
-      .Op("TurnOffCamera", &UiQRManager::TurnOffCamera)
-      .Op("StartScanning", &UiQRManager::StartScanning)
-      .Op("StopScanning", &UiQRManager::StopScanning)
-      .Op("OnScanFound", &UiQRManager::OnScanFound)
       .Op("SetOnFoundEffects", &UiQRManager::SetOnFoundEffects)
       .Op("UpdateManualNumbers", &UiQRManager::UpdateManualNumbers)
       .Op("SearchCodeSerial", &UiQRManager::SearchCodeSerial)
-      .Op("CodeSerialClear", &UiQRManager::CodeSerialClear)
-      .Op("OnFound", [](UiQRManager& m, const Value& v) { m.OnFound(std::nullopt, v.As<std::string>()); });
+      .Op("CodeSerialClear", &UiQRManager::CodeSerialClear);
 }
 
 void UiQRManager::OnCreated() {
@@ -61,8 +50,7 @@ void UiQRManager::OnCreated() {
 void UiQRManager::OnEnabled() {
   // The catalogue holds the reader of the active scanner screen.
   if (auto* catalogue = QRScannerManager::Instance()) catalogue->QRReader = QRReader;
-  readySub_ = QRReader->OnReady().Subscribe([this](IReader& r) { StartReadingQR(r); });
-  statusSub_ = QRReader->StatusChanged().Subscribe([this](IReader& r) { QRReader_StatusChanged(r); });
+  session_.Open(QRReader, [this](IReader& r) { StartReadingQR(r); }, [this](IReader& r) { QRReader_StatusChanged(r); });
   TurnOnCamera();
 }
 
@@ -76,40 +64,30 @@ void UiQRManager::OnFirstRun() {
   startRoutine_ = StartRoutine(StartRoutineBody());
 }
 
-void UiQRManager::OnFrame() {
-  try {
-    QRReader->Update();
-  } catch (const std::exception& e) {
-    Log::Error(e.what());  // a failed main-loop decode ends this step; the next frame tries again
-  }
-  preview_.Refresh();
-}
+void UiQRManager::OnFrame() { session_.Step(); }
 
 void UiQRManager::OnDisabled() {
   if (startRoutine_) StopRoutine(*startRoutine_);
   startRoutine_.reset();
-  readySub_.Reset();
-  statusSub_.Reset();
-  TurnOffCamera();
+  session_.Close();
+  StopScanning();
 }
 
-void UiQRManager::OnDestroyed() { preview_.Detach(); }
+void UiQRManager::OnDestroyed() { session_.DetachPreview(); }
 
-void UiQRManager::SetText(const std::string& text) {
-  if (resultText) resultText->SetText(text);
-}
+void UiQRManager::SetText(const std::string& text) { session_.SetText(text); }
 
 void UiQRManager::Vibrate() {
   Service<IDevice>::Get().Vibrate();
 }
 
 void UiQRManager::TurnOnCamera() {
-  if (QRReader->Camera()) QRReader->Camera()->Play();
+  session_.CameraOn();
   StartScanning();
 }
 
 void UiQRManager::TurnOffCamera() {
-  if (QRReader->Camera()) QRReader->Camera()->Stop();
+  session_.CameraOff();
   StopScanning();
 }
 
@@ -131,10 +109,10 @@ void UiQRManager::StartScanning() {
   }
 }
 
-void UiQRManager::StopScanning() { QRReader->Stop(); }
+void UiQRManager::StopScanning() { session_.StopScan(); }
 
 void UiQRManager::OnScanFound() {
-  QRReader->Scan([this](const std::string& type, const std::string& value) { OnFound(type, value); });
+  session_.Scan([this](const std::string& type, const std::string& value) { OnFound(type, value); });
 }
 
 std::optional<std::string> UiQRManager::FoundQRCodeLocal(const std::string& code) const {
@@ -153,7 +131,7 @@ bool UiQRManager::OnFound(const std::optional<std::string>&, const std::string& 
     if (catalogue && catalogue->OnQRMissed.HasListeners()) catalogue->OnQRMissed.Invoke();
     return false;
   }
-  QRReader->Stop();
+  session_.StopScan();
   SetText("¡Codigo Base encontrado!");
   Vibrate();
   OnEventQRFound.Raise();
@@ -197,11 +175,6 @@ void UiQRManager::CodeSerialClear() {
   if (codeparsed) codeparsed->SetText("");
 }
 
-void UiQRManager::StartReadingQR(IReader& sender) {
-  if (image && sender.Camera()) preview_.Attach(*sender.Camera(), *image);
-}
+void UiQRManager::StartReadingQR(IReader& sender) { session_.ShowPreview(sender); }
 
-void UiQRManager::QRReader_StatusChanged(IReader& sender) {
-  if (sender.Status() == ReadStatus::Paused) SetText("Escanea");
-  if (sender.Status() == ReadStatus::Running) SetText("Escaneando...");
-}
+void UiQRManager::QRReader_StatusChanged(IReader& sender) { session_.ShowStatus(sender); }

@@ -9,8 +9,8 @@
 #include "engine/callback.h"
 #include "engine/hook.h"
 #include "engine/registry.h"
-#include "scanning/camera_preview.h"
 #include "scanning/reader/reader.h"
+#include "scanning/scanner_session.h"
 #include "toolkit/image.h"
 #include "toolkit/label.h"
 
@@ -55,6 +55,5 @@ class UiQRManager : public Component {
 
   std::vector<std::string> maincodes;
   std::optional<RoutineHandle> startRoutine_;
-  Subscription readySub_, statusSub_;
-  CameraPreview preview_;
+  ScannerSession session_{resultText, image};
 };

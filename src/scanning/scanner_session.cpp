@@ -1,0 +1,57 @@
+#include "scanning/scanner_session.h"
+
+#include "engine/log.h"
+
+void ScannerSession::Open(std::shared_ptr<IReader> reader, Listener onReady, Listener onStatus) {
+  readySub_.Reset();
+  statusSub_.Reset();
+  reader_ = std::move(reader);
+  if (!reader_) return;
+  readySub_ = reader_->OnReady().Subscribe(std::move(onReady));
+  statusSub_ = reader_->StatusChanged().Subscribe(std::move(onStatus));
+}
+
+void ScannerSession::Close() {
+  readySub_.Reset();
+  statusSub_.Reset();
+  CameraOff();
+}
+
+void ScannerSession::CameraOn() {
+  if (reader_ && reader_->Camera()) reader_->Camera()->Play();
+}
+
+void ScannerSession::CameraOff() {
+  if (reader_ && reader_->Camera()) reader_->Camera()->Stop();
+}
+
+void ScannerSession::Scan(IReader::ScanCallback onFound) {
+  if (reader_) reader_->Scan(std::move(onFound));
+}
+
+void ScannerSession::StopScan() {
+  if (reader_) reader_->Stop();
+}
+
+void ScannerSession::Step() {
+  if (!reader_) return;
+  try {
+    reader_->Update();
+  } catch (const std::exception& e) {
+    Log::Error(e.what());  // a failed main-loop decode ends this step; the next frame tries again
+  }
+  preview_.Refresh();
+}
+
+void ScannerSession::ShowPreview(IReader& sender) {
+  if (image_ && sender.Camera()) preview_.Attach(*sender.Camera(), *image_);
+}
+
+void ScannerSession::ShowStatus(IReader& sender) {
+  if (sender.Status() == ReadStatus::Paused) SetText("Escanea");
+  if (sender.Status() == ReadStatus::Running) SetText("Escaneando...");
+}
+
+void ScannerSession::SetText(const std::string& text) {
+  if (text_) text_->SetText(text);
+}
