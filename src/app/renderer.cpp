@@ -235,6 +235,7 @@ struct Renderer::Impl {
   SDL_Renderer* sdl = nullptr;
   Stats stats;
   int64_t frame = 0;
+  double now = 0;  // real time of the frame being drawn
 
   // White discs by radius in screen pixels, for rounded boxes, pills and knobs: drawn at their own
   // size their soft edge survives the software renderer's nearest sampling.
@@ -627,7 +628,7 @@ struct Renderer::Impl {
     } else if (!input.placeholder.empty()) {
       TextIn(m, inner, input.placeholder, input.fontSize, false, false, TTF_WRAPPED_ALIGN_LEFT, Mul(ink, 0.45f), true);
     }
-    if (focused && std::fmod(Time::RealTime(), 1.0) < 0.6) {
+    if (focused && std::fmod(now, 1.0) < 0.6) {
       float ch = input.fontSize * 1.15f;
       Box(m, {std::min(end + 2, inner.x + inner.width), -ch / 2, 2, ch}, ink);
     }
@@ -691,7 +692,6 @@ struct Renderer::Impl {
   }
 
   void DrawToast() {
-    double now = Time::RealTime();
     if (toastShowing && now - toastStart >= toast.seconds) toastShowing = false;
     if (!toastShowing) {
       std::lock_guard lock(gToastMutex);
@@ -737,6 +737,7 @@ Renderer::~Renderer() = default;
 void Renderer::Draw(Engine& engine) {
   Impl& r = *impl_;
   ++r.frame;
+  r.now = engine.Time().RealTime();
   SDL_RenderGetScale(r.sdl, &r.outputScale.x, &r.outputScale.y);
   SDL_SetRenderDrawColor(r.sdl, 0, 0, 0, 255);
   SDL_RenderClear(r.sdl);

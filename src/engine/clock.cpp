@@ -3,5 +3,3 @@
 double SystemClock::Now() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
-
-double Time::RealTime() { return clock_ ? clock_->Now() : 0.0; }

@@ -27,18 +27,24 @@ class ManualClock : public Clock {
   double now_ = 0;
 };
 
-// Read by components; written once per frame by the engine.
-class Time {
+// One engine's frame time: game time (the sum of frame deltas), real time from its clock, the
+// frame's delta and count. Advanced once per frame by the engine that owns it.
+class FrameTime {
  public:
-  static double GameTime() { return gameTime_; }
-  static double RealTime();
-  static double DeltaTime() { return deltaTime_; }
-  static int64_t FrameCount() { return frameCount_; }
+  explicit FrameTime(const Clock& clock) : clock_(clock) {}
+  double GameTime() const { return gameTime_; }
+  double RealTime() const { return clock_.Now(); }
+  double DeltaTime() const { return deltaTime_; }
+  int64_t FrameCount() const { return frameCount_; }
+  void Advance(double dt) {
+    deltaTime_ = dt;
+    gameTime_ += dt;
+    ++frameCount_;
+  }
 
  private:
-  friend class Engine;
-  static inline double gameTime_ = 0;
-  static inline double deltaTime_ = 0;
-  static inline int64_t frameCount_ = 0;
-  static inline const Clock* clock_ = nullptr;
+  const Clock& clock_;
+  double gameTime_ = 0;
+  double deltaTime_ = 0;
+  int64_t frameCount_ = 0;
 };

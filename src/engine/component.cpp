@@ -16,6 +16,8 @@ void Component::SetEnabled(bool on) {
   }
 }
 
+const FrameTime& Component::Time() const { return Engine::CurrentTime(); }
+
 RoutineHandle Component::StartRoutine(Routine routine) {
   Engine* engine = Engine::Current();
   if (!engine) return 0;

@@ -7,6 +7,7 @@
 
 #include "engine/routine.h"
 
+class FrameTime;
 class Object;
 
 class Component {
@@ -19,6 +20,9 @@ class Component {
   void SetEnabled(bool on);
   // Enabled, and its object is live and active: the moments of a running component apply.
   bool IsRunning() const { return running_; }
+
+  // The frame time of the engine running the component (game time, real time, the frame's delta).
+  const FrameTime& Time() const;
 
   RoutineHandle StartRoutine(Routine routine);
   void StopRoutine(RoutineHandle handle);

@@ -19,12 +19,12 @@ void CollectComponents(Object& o, bool activeOnly, std::vector<Component*>& out)
 
 }  // namespace
 
-Engine::Engine(const Clock& clock) : clock_(clock) {
-  current_ = this;
-  Time::clock_ = &clock_;
-  Time::gameTime_ = 0;
-  Time::deltaTime_ = 0;
-  Time::frameCount_ = 0;
+Engine::Engine(const Clock& clock) : time_(clock) { current_ = this; }
+
+const FrameTime& Engine::CurrentTime() {
+  static const ManualClock still;
+  static const FrameTime never(still);
+  return current_ ? current_->time_ : never;
 }
 
 Engine::~Engine() {
@@ -33,15 +33,11 @@ Engine::~Engine() {
   routines_.Clear();
   MainQueue::Clear();
   if (current_ == this) current_ = nullptr;
-  if (Time::clock_ == &clock_) Time::clock_ = nullptr;
 }
 
 void Engine::Frame(double dt) {
   current_ = this;
-  Time::clock_ = &clock_;
-  Time::deltaTime_ = dt;
-  Time::gameTime_ += dt;
-  ++Time::frameCount_;
+  time_.Advance(dt);
   MainQueue::Drain();
   RunFirstRuns();
   RunFrameMoments();

@@ -26,6 +26,8 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   static Engine* Current() { return current_; }
+  // The running engine's frame time; a clock that never moves when no engine runs.
+  static const FrameTime& CurrentTime();
 
   // One frame of dt seconds of game time.
   void Frame(double dt);
@@ -67,6 +69,7 @@ class Engine {
   bool LoadSceneFromDescription(const nlohmann::json& description, const std::string& name);
 
   RoutineScheduler& Routines() { return routines_; }
+  const FrameTime& Time() const { return time_; }
 
   // Work run every frame after the routines (physics and the like); returns an id for removal.
   int AddFrameSystem(std::function<void()> step);
@@ -103,8 +106,8 @@ class Engine {
   std::unique_ptr<Object> TakeRoot(Object* root);
 
   static inline Engine* current_ = nullptr;
-  const Clock& clock_;
-  RoutineScheduler routines_;
+  FrameTime time_;
+  RoutineScheduler routines_{time_};
   std::string sceneName_;
   std::vector<std::unique_ptr<Object>> sceneRoots_;
   std::vector<std::unique_ptr<Object>> keptRoots_;

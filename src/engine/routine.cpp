@@ -6,9 +6,9 @@
 #include "engine/clock.h"
 #include "engine/log.h"
 
-std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
-    std::coroutine_handle<promise_type> h) noexcept {
-  auto& p = h.promise();
+std::coroutine_handle<> routine_detail::PromiseBase::Finish(PromiseBase& p) noexcept {
+  // A failed routine takes the routines awaiting it along: none of them runs another step.
+  if (p.state && p.state->stopRequested) return std::noop_coroutine();
   if (p.continuation) {
     if (p.state) p.state->leaf = p.continuation;
     return p.continuation;
@@ -17,7 +17,7 @@ std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
   return std::noop_coroutine();
 }
 
-void Routine::promise_type::unhandled_exception() {
+void routine_detail::PromiseBase::unhandled_exception() {
   try {
     throw;
   } catch (const std::exception& e) {
@@ -48,9 +48,10 @@ void routine_detail::Suspend(RoutineState* state, std::coroutine_handle<> leaf, 
   state->leaf = leaf;
   state->wait = kind;
   state->predicate = std::move(predicate);
-  state->readyFrame = Time::FrameCount() + 1;
-  if (kind == WaitKind::GameTime) state->until = Time::GameTime() + seconds;
-  if (kind == WaitKind::RealTime) state->until = Time::RealTime() + seconds;
+  const FrameTime& time = *state->time;
+  state->readyFrame = time.FrameCount() + 1;
+  if (kind == WaitKind::GameTime) state->until = time.GameTime() + seconds;
+  if (kind == WaitKind::RealTime) state->until = time.RealTime() + seconds;
 }
 
 RoutineScheduler::~RoutineScheduler() { Clear(); }
@@ -61,6 +62,7 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
   auto state = std::make_unique<RoutineState>();
   state->id = nextId_++;
   state->owner = owner;
+  state->time = &time_;
   state->top = handle;
   state->leaf = handle;
   handle.promise().state = state.get();
@@ -124,13 +126,13 @@ void RoutineScheduler::Step() {
   ++stepping_;
   for (RoutineState* s : snapshot) {
     if (s->finished || s->stopRequested) continue;
-    if (Time::FrameCount() < s->readyFrame) continue;
+    if (time_.FrameCount() < s->readyFrame) continue;
     bool ready = false;
     switch (s->wait) {
       case WaitKind::None:
       case WaitKind::NextFrame: ready = true; break;
-      case WaitKind::GameTime: ready = Time::GameTime() + 1e-9 >= s->until; break;
-      case WaitKind::RealTime: ready = Time::RealTime() + 1e-9 >= s->until; break;
+      case WaitKind::GameTime: ready = time_.GameTime() + 1e-9 >= s->until; break;
+      case WaitKind::RealTime: ready = time_.RealTime() + 1e-9 >= s->until; break;
       case WaitKind::Until: ready = !s->predicate || s->predicate(); break;
     }
     if (ready) Resume(*s);

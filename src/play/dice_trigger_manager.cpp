@@ -59,7 +59,7 @@ void DiceTriggerManager::CheckFace() {
 
 Routine DiceTriggerManager::DiceCounter() {
   while (timerStaying < maxTimer) {
-    timerStaying += static_cast<float>(Time::DeltaTime());
+    timerStaying += static_cast<float>(Time().DeltaTime());
     co_await NextFrame{};
   }
   routineDice = 0;

@@ -30,13 +30,13 @@ void Tween::Sample(float factor, bool isFinished) {
 }
 
 void Tween::OnFrame() {
-  double now = Time::GameTime();
+  double now = Time().GameTime();
   if (!started_) {
     started_ = true;
     startTime_ = now + delay;
   }
   if (now < startTime_) return;
-  float step = duration > 0 ? static_cast<float>(Time::DeltaTime()) / duration : 2.0f;
+  float step = duration > 0 ? static_cast<float>(Time().DeltaTime()) / duration : 2.0f;
   factor_ += forward_ ? step : -step;
   if (style == "loop") {
     if (factor_ > 1 || factor_ < 0) factor_ -= std::floor(factor_);

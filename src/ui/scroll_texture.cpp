@@ -10,8 +10,8 @@ void ScrollTexture::OnFirstRun() {
 }
 
 void ScrollTexture::OnFrame() {
-  offsetx = static_cast<float>(Time::GameTime()) * scrollSpeedX;
-  offsety = static_cast<float>(Time::GameTime()) * scrollSpeedY;
+  offsetx = static_cast<float>(Time().GameTime()) * scrollSpeedX;
+  offsety = static_cast<float>(Time().GameTime()) * scrollSpeedY;
   recto = {offsetx, offsety, 1, 1};
   if (texture) texture->uvRect = recto;
 }

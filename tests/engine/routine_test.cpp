@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/log.h"
 #include "engine/routine.h"
 #include "support/runtime.h"
 #include "test_components.h"
@@ -33,7 +34,7 @@ TEST_F(RoutineTest, RunsAtOnceToItsFirstWaitThenResumesAfterGameTime) {
     ++frames;
   }
   EXPECT_EQ(log.back(), "after 1s");
-  EXPECT_NEAR(Time::GameTime(), 1.0, 1.5 / 60);
+  EXPECT_NEAR(rt.engine.Time().GameTime(), 1.0, 1.5 / 60);
   rt.Step();
   EXPECT_EQ(log.back(), "next frame");
 }
@@ -122,5 +123,40 @@ TEST_F(RoutineTest, WaitUntilAndRealTime) {
   EXPECT_EQ(stage, 1);
   rt.Advance(0.6);
   EXPECT_EQ(stage, 2);
+}
+
+RoutineOf<std::string> Spelled(int n) {
+  co_await WaitGameTime{0.25};
+  if (n < 0) throw std::runtime_error("no such number");
+  co_return std::to_string(n);
+}
+
+Routine Collects(std::vector<std::string>& got, std::vector<int> numbers) {
+  for (int n : numbers) got.push_back(co_await Spelled(n));
+  got.push_back("end");
+}
+
+TEST_F(RoutineTest, AValuedRoutineHandsItsValueToTheAwaitingOneAndAFailureEndsBoth) {
+  std::vector<std::string> got;
+  Probe* p = Make();
+  p->StartRoutine(Collects(got, {4, 2}));
+  rt.Advance(1);
+  EXPECT_EQ(got, (std::vector<std::string>{"4", "2", "end"}));
+
+  LogCapture log;
+  std::vector<std::string> failed;
+  p->StartRoutine(Collects(failed, {7, -1, 3}));
+  rt.Advance(2);
+  EXPECT_EQ(failed, (std::vector<std::string>{"7"})) << "nothing after the failed step runs";
+  EXPECT_EQ(log.Count("Routine failed: no such number"), 1);
+  EXPECT_EQ(rt.engine.Routines().Count(), 0u);
+
+  // Switching the owner off abandons a routine that waits inside a valued one.
+  std::vector<std::string> abandoned;
+  p->StartRoutine(Collects(abandoned, {1}));
+  p->object().SetActive(false);
+  rt.Advance(1);
+  EXPECT_TRUE(abandoned.empty());
+  EXPECT_EQ(rt.engine.Routines().Count(), 0u);
 }
 }  // namespace

@@ -39,7 +39,7 @@ class CounterTest : public PlayTest {
                                                                           {"end", &counter->OnEndCount},
                                                                           {"paused", &counter->OnPausedCount},
                                                                           {"play", &counter->OnPlayCount}})
-      hook->AddListener([this, name] { moments.push_back({name, Time::GameTime()}); });
+      hook->AddListener([this, name] { moments.push_back({name, rt.engine.Time().GameTime()}); });
     rt.Step();
   }
 
@@ -50,7 +50,7 @@ class CounterTest : public PlayTest {
     return out;
   }
   void Start() {
-    start = Time::GameTime();
+    start = rt.engine.Time().GameTime();
     startCall = rt.audio.calls.size();
     counter->StartCount();
   }

@@ -23,7 +23,7 @@ class PlayTest : public testing::Test {
     RegisterPhysicsComponents();
     RegisterPlayComponents();
     Assets::SetRoot(QB_ASSETS_DIR);
-    rt.audio.clock = [] { return Time::GameTime(); };
+    rt.audio.clock = [this] { return rt.engine.Time().GameTime(); };
   }
 
   // The prefab as a root of the open scene.

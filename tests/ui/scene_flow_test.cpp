@@ -45,7 +45,7 @@ TEST_F(UiTest, DelayedEventsRaiseEachAtTheEndOfItsOwnWaitUnlessTheObjectGoesOff)
   auto roots = rt.Spawn(R"({"name": "E", "components": [{"type": "SimpleEvent"}]})");
   auto* e = Get<SimpleEvent>("E");
   std::vector<double> at;
-  e->OnExec.AddListener([&] { at.push_back(Time::GameTime()); });
+  e->OnExec.AddListener([&] { at.push_back(rt.engine.Time().GameTime()); });
   e->ExecuteWithDelay(2);
   e->ExecuteWithDelay(3);
   rt.Advance(3.5);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "engine/engine.h"
 #include "engine/clock.h"
 #include "engine/log.h"
 #include "engine/service.h"
@@ -163,9 +164,9 @@ void QRCodeReader::Update() {
   }
 
   if (!options_.ScannerBackgroundThread &&
-      double(mainThreadLastDecode_) < Time::RealTime() - double(options_.ScannerDecodeInterval)) {
+      double(mainThreadLastDecode_) < Engine::CurrentTime().RealTime() - double(options_.ScannerDecodeInterval)) {
     MainThreadDecode();
-    mainThreadLastDecode_ = float(Time::RealTime());
+    mainThreadLastDecode_ = float(Engine::CurrentTime().RealTime());
   }
 }
 
