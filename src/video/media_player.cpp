@@ -1,13 +1,14 @@
 #include "video/media_player.h"
 
 #include "engine/log.h"
-#include "platform/files/files.h"
-#include "platform/http/url_mask.h"
-#include "toolkit/image.h"
-#include "video/video_cache.h"
 #include "engine/service.h"
 #include "platform/device/device.h"
+#include "platform/files/files.h"
 #include "platform/http/http.h"
+#include "platform/http/url_mask.h"
+#include "toolkit/image.h"
+#include "video/fetch_into_cache.h"
+#include "video/video_cache.h"
 
 MediaPlayer::MediaPlayer() = default;
 MediaPlayer::~MediaPlayer() = default;
@@ -99,27 +100,15 @@ Routine MediaPlayer::DownloadAndLoadRoutine(std::string url) {
     Log::Warning("No cache name for " + MaskUrlQuery(url) + ": " + name.problem);
     co_return;
   }
-  std::string path = CachedVideoPath(name.name);
-  if (Files::Exists(path)) {
-    Load(FileAddress(path));
+  // Named first: g++ 12 destroys temporaries inside a co_await expression twice.
+  CacheFetch fetch{url, CachedVideoPath(name.name)};
+  CachedVideo video = co_await FetchIntoCache(fetch);
+  if (!video.error.empty()) {
+    Log::Error(video.error);
     co_return;
   }
-  auto request = Service<IHttp>::Get().Get(url);
-  // A named awaiter: g++ 12 mishandles temporaries with captures inside co_await expressions.
-  WaitUntil transferDone{[r = request.get()] { return r->IsDone(); }};
-  co_await transferDone;
-  if (!request->Error().empty()) {
-    Log::Error(request->Error());
-    co_return;
-  }
-  std::string error;
-  if (!StoreVideoFile(VideoCacheFolder(), path, request->Body(), error)) {
-    Log::Error("Cannot store video: " + error);
-    co_return;
-  }
-  request.reset();
-  Load(FileAddress(path));
-  Service<IDevice>::Get().ReleaseUnusedAssets();
+  Load(FileAddress(video.file));
+  if (!video.fromCache) Service<IDevice>::Get().ReleaseUnusedAssets();
 }
 
 void MediaPlayer::Describe(TypeBuilder<MediaPlayer>& t) {

@@ -2,13 +2,14 @@
 
 #include "engine/assets.h"
 #include "engine/log.h"
-#include "platform/files/files.h"
-#include "platform/http/url_mask.h"
-#include "toolkit/image.h"
-#include "video/video_cache.h"
 #include "engine/service.h"
 #include "platform/device/device.h"
+#include "platform/files/files.h"
 #include "platform/http/http.h"
+#include "platform/http/url_mask.h"
+#include "toolkit/image.h"
+#include "video/fetch_into_cache.h"
+#include "video/video_cache.h"
 
 NewVideoManager::NewVideoManager() = default;
 NewVideoManager::~NewVideoManager() = default;
@@ -152,28 +153,16 @@ Routine NewVideoManager::CachedFetch(std::string strURL, bool play) {
     hand(strURL);
     co_return;
   }
-  std::string path = CachedVideoPath(name.name);
-  if (Files::Exists(path)) {
+  // Named first: g++ 12 destroys temporaries inside a co_await expression twice.
+  CacheFetch fetch{strURL, CachedVideoPath(name.name)};
+  CachedVideo video = co_await FetchIntoCache(fetch);
+  if (video.fromCache) {
     Log::Info("load path we");
-    hand(FileAddress(path));
+    hand(FileAddress(video.file));
     co_return;
   }
-  auto request = Service<IHttp>::Get().Get(strURL);
-  // A named awaiter: g++ 12 mishandles temporaries with captures inside co_await expressions.
-  WaitUntil transferDone{[r = request.get()] { return r->IsDone(); }};
-  co_await transferDone;
-  std::string address = strURL;
-  if (request->Error().empty()) {
-    std::string error;
-    if (StoreVideoFile(VideoCacheFolder(), path, request->Body(), error))
-      address = FileAddress(path);
-    else
-      Log::Error("Cannot store video, streaming it directly: " + error);
-  } else {
-    Log::Error(request->Error());
-  }
-  hand(address);
-  request.reset();
+  if (!video.error.empty()) Log::Error(video.error);
+  hand(video.file.empty() ? strURL : FileAddress(video.file));
   Service<IDevice>::Get().ReleaseUnusedAssets();
 }
 
@@ -186,21 +175,13 @@ Routine NewVideoManager::AlwaysDownload(std::string strURL) {
     Log::Warning("No cache name for this address: " + name.problem);
     co_return;
   }
-  std::string path = CachedVideoPath(name.name);
-  auto request = Service<IHttp>::Get().Get(strURL);
-  // A named awaiter: g++ 12 mishandles temporaries with captures inside co_await expressions.
-  WaitUntil transferDone{[r = request.get()] { return r->IsDone(); }};
-  co_await transferDone;
-  if (request->Error().empty()) {
-    std::string error;
-    if (StoreVideoFile(VideoCacheFolder(), path, request->Body(), error))
-      Load(FileAddress(path));
-    else
-      Log::Error("Cannot store video: " + error);
-  } else {
-    Log::Error(request->Error());
-  }
-  request.reset();
+  // Named first: g++ 12 destroys temporaries inside a co_await expression twice.
+  CacheFetch fetch{strURL, CachedVideoPath(name.name), false};
+  CachedVideo video = co_await FetchIntoCache(fetch);
+  if (video.error.empty())
+    Load(FileAddress(video.file));
+  else
+    Log::Error(video.error);
   Service<IDevice>::Get().ReleaseUnusedAssets();
 }
 
@@ -218,20 +199,15 @@ Routine NewVideoManager::CopyPackaged(std::string strURL) {
     co_return;
   }
   Log::Info("CopyStreamingAssetVideoAndLoad : " + name.name);
-  // Escaped, so that a "%2F" or "%2E" in the name cannot reach another file once curl decodes the URL.
-  auto request = Service<IHttp>::Get().Get(LocalFileUrl((Assets::Root() / name.name).string()));
-  // A named awaiter: g++ 12 mishandles temporaries with captures inside co_await expressions.
-  WaitUntil transferDone{[r = request.get()] { return r->IsDone(); }};
-  co_await transferDone;
-  if (request->Error().empty()) {
+  // Escaped, so that a "%2F" or "%2E" in the name cannot reach another file once the URL is decoded.
+  // Named first: g++ 12 destroys temporaries inside a co_await expression twice.
+  CacheFetch fetch{LocalFileUrl((Assets::Root() / name.name).string()), path, false};
+  CachedVideo video = co_await FetchIntoCache(fetch);
+  if (video.error.empty()) {
     Log::Info(path);
-    std::string error;
-    if (StoreVideoFile(Files::DataFolder(), path, request->Body(), error))
-      Load(FileAddress(path));
-    else
-      Log::Error("Cannot store video: " + error);
+    Load(FileAddress(path));
   } else {
-    Log::Error(request->Error());
+    Log::Error(video.error);
   }
 }
 

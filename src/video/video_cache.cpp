@@ -84,11 +84,3 @@ std::string LocalFileUrl(const std::string& path) {
   }
   return out;
 }
-
-bool StoreVideoFile(const std::string& folder, const std::string& path, std::string_view bytes, std::string& error) {
-  if (!Files::Exists(folder) && !Files::CreateDirectory(folder)) {
-    error = "Cannot create folder " + folder;
-    return false;
-  }
-  return Files::WriteAllBytes(path, bytes, &error);
-}

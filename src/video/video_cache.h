@@ -35,7 +35,3 @@ std::string PackagedCopyPath(const std::string& name);
 std::string FileAddress(const std::string& path);  // "file://" + path, the player's form
 // A file URL for the HTTP client, every byte of the path but "/" and unreserved ones percent-encoded.
 std::string LocalFileUrl(const std::string& path);
-
-// Creates folder when it is missing, then writes bytes to path in one atomic step: a crash or a full
-// disk leaves either no file or the complete one.
-bool StoreVideoFile(const std::string& folder, const std::string& path, std::string_view bytes, std::string& error);

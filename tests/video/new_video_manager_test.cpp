@@ -115,7 +115,9 @@ TEST_F(NewVideoManagerTest, SwitchingTheSurfaceOffAbandonsTheFetch) {
   server.Set("/clips/slow.mp4", clip);  // even a late answer must not be used
   rt.Step(30);
   EXPECT_FALSE(log.Contains("Is done and playing "));
-  EXPECT_FALSE(fs::exists(Cache()));
+  // The transfer wrote its first byte; once cancelled it takes its temporary file and folder along.
+  EXPECT_TRUE(rt.StepUntil([&] { return !fs::exists(Cache()); }));
+  EXPECT_FALSE(log.Contains("Is done and playing "));
 }
 
 TEST_F(NewVideoManagerTest, RuleBAlwaysDownloadsAndStoresUnderTheLastSegment) {

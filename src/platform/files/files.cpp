@@ -64,39 +64,77 @@ bool Files::CreateDirectory(const std::string& path) {
 }
 
 bool Files::WriteAllBytes(const std::string& path, std::string_view bytes, std::string* error) {
-  auto fail = [&](std::string why, const std::string& temp) {
-    if (!temp.empty()) ::unlink(temp.c_str());
-    if (error) *error = std::move(why);
+  AtomicFile file;
+  return file.Open(path, error) && file.Write(bytes, error) && file.Commit(error);
+}
+
+bool AtomicFile::Open(const std::string& path, std::string* error) {
+  Abort();
+  if (path.empty() || path.back() == '/') {
+    if (error) *error = "Invalid file path";
     return false;
-  };
-  if (path.empty() || path.back() == '/') return fail("Invalid file path", "");
+  }
   // The temporary file lies in the same folder so that the rename cannot cross file systems.
-  std::string temp = path + "." + std::to_string(::getpid()) + "-" + std::to_string(gTempCounter++) +
-                     std::string(kTemporarySuffix);
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return fail(ErrnoText("Cannot create file"), "");
+  temp_ = path + "." + std::to_string(::getpid()) + "-" + std::to_string(gTempCounter++) +
+          std::string(Files::kTemporarySuffix);
+  fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd_ < 0) {
+    if (error) *error = ErrnoText("Cannot create file");
+    temp_.clear();
+    return false;
+  }
+  path_ = path;
+  written_ = 0;
+  return true;
+}
+
+bool AtomicFile::Write(std::string_view bytes, std::string* error) {
+  if (fd_ < 0) {
+    if (error) *error = "Cannot write file: not open";
+    return false;
+  }
   const char* p = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
+    ssize_t n = ::write(fd_, p, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      std::string why = ErrnoText("Cannot write file");
-      ::close(fd);
-      return fail(why, temp);
+      if (error) *error = ErrnoText("Cannot write file");
+      Abort();
+      return false;
     }
     p += n;
     left -= static_cast<size_t>(n);
+    written_ += n;
   }
-  // Without the sync a crash after the rename could leave a complete-looking name over missing data.
-  if (::fsync(fd) != 0) {
-    std::string why = ErrnoText("Cannot flush file");
-    ::close(fd);
-    return fail(why, temp);
-  }
-  if (::close(fd) != 0) return fail(ErrnoText("Cannot close file"), temp);
-  if (::rename(temp.c_str(), path.c_str()) != 0) return fail(ErrnoText("Cannot rename file"), temp);
   return true;
+}
+
+bool AtomicFile::Commit(std::string* error) {
+  if (fd_ < 0) {
+    if (error) *error = "Cannot write file: not open";
+    return false;
+  }
+  auto fail = [&](const char* what) {
+    if (error) *error = ErrnoText(what);
+    Abort();
+    return false;
+  };
+  // Without the sync a crash after the rename could leave a complete-looking name over missing data.
+  if (::fsync(fd_) != 0) return fail("Cannot flush file");
+  int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) return fail("Cannot close file");
+  if (::rename(temp_.c_str(), path_.c_str()) != 0) return fail("Cannot rename file");
+  temp_.clear();
+  return true;
+}
+
+void AtomicFile::Abort() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
 }
 
 bool Files::ReadAllBytes(const std::string& path, std::string& bytes) {

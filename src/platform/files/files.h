@@ -19,6 +19,30 @@ class Files {
   // On failure nothing is left behind and error (when given) says why.
   static bool WriteAllBytes(const std::string& path, std::string_view bytes, std::string* error = nullptr);
   static bool ReadAllBytes(const std::string& path, std::string& bytes);
-  // Temporary files made by WriteAllBytes end with this; such a name is never a finished file.
+  // Temporary files made by WriteAllBytes and AtomicFile end with this; such a name is never a
+  // finished file.
   static constexpr std::string_view kTemporarySuffix = ".partial";
+};
+
+// A file written as its bytes arrive and put in place in one step: the bytes go to a temporary file
+// beside the path, which Commit flushes to disk and renames over the path. Abandoned (or destroyed)
+// before Commit, it leaves nothing behind. One thread at a time.
+class AtomicFile {
+ public:
+  AtomicFile() = default;
+  ~AtomicFile() { Abort(); }
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  bool Open(const std::string& path, std::string* error = nullptr);
+  bool Write(std::string_view bytes, std::string* error = nullptr);
+  bool Commit(std::string* error = nullptr);
+  void Abort();
+  bool IsOpen() const { return fd_ >= 0; }
+  long long Written() const { return written_; }
+
+ private:
+  int fd_ = -1;
+  std::string path_, temp_;
+  long long written_ = 0;
 };

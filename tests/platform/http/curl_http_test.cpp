@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <algorithm>
+#include <vector>
+
 #include "engine/main_queue.h"
 #include "platform/http/counting_server.h"
 #include "platform/http/url_mask.h"
@@ -90,6 +96,77 @@ TEST_F(CurlHttpTest, DroppingARequestCancelsItsDelivery) {
   auto other = http.Get(server.Url("/b.mp4"));
   ASSERT_TRUE(DrainUntil([&] { return other->IsDone(); }));
   EXPECT_FALSE(called);
+}
+
+// Downloads into files: the body goes to disk as it arrives and the file appears only when complete.
+class CurlDownloadTest : public CurlHttpTest {
+ protected:
+  CurlDownloadTest() {
+    dir = std::filesystem::temp_directory_path() / ("qb_download_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  ~CurlDownloadTest() override { std::filesystem::remove_all(dir); }
+  static std::string Read(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream b;
+    b << in.rdbuf();
+    return b.str();
+  }
+  // Every file below dir, by path relative to it.
+  std::vector<std::string> Files() const {
+    std::vector<std::string> out;
+    for (auto& e : std::filesystem::recursive_directory_iterator(dir))
+      out.push_back(std::filesystem::relative(e.path(), dir).string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  std::filesystem::path dir;
+};
+
+TEST_F(CurlDownloadTest, WritesTheBodyIntoTheFileAndReportsProgress) {
+  std::string body(3'000'000, 'v');
+  for (size_t i = 0; i < body.size(); i += 997) body[i] = char('a' + i % 26);
+  server.Set("/big.mp4", body);
+  CurlHttp http;
+  auto file = dir / "Data" / "big.mp4";
+  auto req = http.Download(server.Url("/big.mp4"), file.string());
+  ASSERT_TRUE(DrainUntil([&] { return req->IsDone(); }));
+  EXPECT_EQ(req->Error(), "");
+  EXPECT_TRUE(req->Body().empty()) << "the body is on disk, not in memory";
+  EXPECT_EQ(req->File(), file.string());
+  EXPECT_EQ(Read(file), body);
+  EXPECT_EQ(req->BytesReceived(), 3'000'000);
+  EXPECT_EQ(req->BytesExpected(), 3'000'000);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"Data", "Data/big.mp4"}));
+}
+
+TEST_F(CurlDownloadTest, AFailedDownloadLeavesNothingAndKeepsWhatWasThere) {
+  server.Set("/cut.mp4", std::string(200000, 'c'), CountingServer::Mode::CutOff);
+  CurlHttp http;
+  auto fresh = http.Download(server.Url("/cut.mp4"), (dir / "New" / "cut.mp4").string());
+  auto missing = http.Download(server.Url("/missing.mp4"), (dir / "New" / "missing.mp4").string());
+  std::ofstream(dir / "old.mp4") << "the earlier copy";
+  auto over = http.Download(server.Url("/cut.mp4"), (dir / "old.mp4").string());
+  ASSERT_TRUE(DrainUntil([&] { return fresh->IsDone() && missing->IsDone() && over->IsDone(); }));
+  EXPECT_FALSE(fresh->Error().empty());
+  EXPECT_FALSE(missing->Error().empty());
+  EXPECT_FALSE(over->Error().empty());
+  EXPECT_EQ(Read(dir / "old.mp4"), "the earlier copy");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"old.mp4"})) << "no temporary file and no folder of its own";
+}
+
+TEST_F(CurlDownloadTest, ACancelledDownloadTakesItsFileAlong) {
+  server.Set("/slow.mp4", std::string(1000, 's'), CountingServer::Mode::Stall);
+  {
+    CurlHttp http;
+    auto req = http.Download(server.Url("/slow.mp4"), (dir / "Data" / "slow.mp4").string());
+    // The stalling server sends one byte: the temporary file exists from then on.
+    ASSERT_TRUE(DrainUntil([&] { return req->BytesReceived() == 1; }));
+    req.reset();
+    ASSERT_TRUE(DrainUntil([&] { return Files().empty(); }));
+  }
+  EXPECT_TRUE(Files().empty());
 }
 
 TEST(UrlMask, MasksEveryQueryValue) {

@@ -11,7 +11,7 @@ struct CurlHttpOptions {
   long lowSpeedLimitBytes = 1;
   long lowSpeedTimeSeconds = 30;
   long maxRedirects = 8;
-  // Bodies larger than this fail instead of exhausting memory.
+  // Bodies larger than this fail instead of exhausting memory or the disk.
   long long maxBodyBytes = 1LL << 30;
 };
 
@@ -23,9 +23,11 @@ class CurlHttp : public IHttp {
   CurlHttp& operator=(const CurlHttp&) = delete;
 
   std::shared_ptr<HttpRequest> Get(const std::string& url) override;
+  std::shared_ptr<HttpRequest> Download(const std::string& url, const std::string& file) override;
 
   struct Core;
 
  private:
+  std::shared_ptr<HttpRequest> Start(const std::string& url, const std::string& file);
   std::shared_ptr<Core> core_;
 };
