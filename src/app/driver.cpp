@@ -3,10 +3,10 @@
 #include <chrono>
 #include <cmath>
 #include <iostream>
-#include <sstream>
 #include <thread>
 
 #include "engine/engine.h"
+#include "engine/paths.h"
 #include "engine/registry.h"
 #include "engine/service.h"
 #include "platform/camera/camera_capture.h"
@@ -28,85 +28,6 @@ std::pair<std::string, std::string> Split(const std::string& s) {
   return {s.substr(0, space), Trim(s.substr(space + 1))};
 }
 
-struct Target {
-  Object* object = nullptr;
-  Component* component = nullptr;  // set for @Type targets
-};
-
-bool ResolveTarget(Engine& engine, const std::string& text, Target& out, std::string* error) {
-  if (!text.empty() && text[0] == '@') {
-    const TypeInfo* type = Registry::Find(text.substr(1));
-    if (!type) {
-      *error = "unknown type " + text;
-      return false;
-    }
-    out.component = engine.FindComponent(*type);
-    if (!out.component) {
-      *error = "no live " + text.substr(1);
-      return false;
-    }
-    out.object = &out.component->object();
-    return true;
-  }
-  out.object = engine.Find(text);
-  if (!out.object) {
-    *error = "no object " + text;
-    return false;
-  }
-  return true;
-}
-
-// "TARGET.rest" split at the first dot.
-bool SplitMember(const std::string& text, std::string& target, std::string& member, std::string* error) {
-  size_t dot = text.find('.');
-  if (dot == std::string::npos || dot == 0 || dot + 1 == text.size()) {
-    *error = "expected TARGET.name in " + text;
-    return false;
-  }
-  target = text.substr(0, dot);
-  member = text.substr(dot + 1);
-  return true;
-}
-
-struct FieldHit {
-  Component* component = nullptr;
-  const FieldInfo* field = nullptr;
-};
-
-FieldHit FindField(const Target& t, const std::string& name) {
-  if (t.component) return {t.component, Registry::FindField(*t.component, name)};
-  for (auto& c : t.object->components())
-    if (const FieldInfo* f = Registry::FindField(*c, name)) return {c.get(), f};
-  return {};
-}
-
-// A field's value as printed: a label's text, a string as it is, anything else as JSON.
-std::string Printable(const FieldHit& hit, const std::vector<std::string>& subpath, std::string* error, bool* ok) {
-  *ok = true;
-  if (subpath.empty() && hit.field->reference) {
-    if (Component* target = hit.field->reference(*hit.component))
-      if (auto text = target->DisplayText()) return *text;
-  }
-  nlohmann::json value = hit.field->get(*hit.component);
-  for (auto& key : subpath) {
-    if (!value.is_object() || !value.contains(key)) {
-      *error = "no field " + key;
-      *ok = false;
-      return "";
-    }
-    value = value[key];
-  }
-  return value.is_string() ? value.get<std::string>() : value.dump();
-}
-
-std::vector<std::string> DottedPath(const std::string& s) {
-  std::vector<std::string> parts;
-  std::stringstream in(s);
-  std::string part;
-  while (std::getline(in, part, '.')) parts.push_back(part);
-  return parts;
-}
-
 // Script values: JSON when they read as JSON (numbers, true, "quoted", [lists]), text otherwise.
 nlohmann::json ParseValue(const std::string& text) {
   auto j = nlohmann::json::parse(text, nullptr, false);
@@ -114,6 +35,15 @@ nlohmann::json ParseValue(const std::string& text) {
   return text;
 }
 }  // namespace
+
+const std::map<std::string, ScriptDriver::Command>& ScriptDriver::Commands() {
+  static const std::map<std::string, Command> commands = {
+      {"scene", &ScriptDriver::Scene}, {"wait", &ScriptDriver::Wait}, {"frames", &ScriptDriver::FrameCount},
+      {"camera", &ScriptDriver::Camera}, {"tap", &ScriptDriver::Tap}, {"type", &ScriptDriver::Type},
+      {"call", &ScriptDriver::Call},   {"set", &ScriptDriver::Set},   {"print", &ScriptDriver::Print},
+  };
+  return commands;
+}
 
 ScriptDriver::ScriptDriver(Engine& engine, std::function<void()> frame) : engine_(engine), frame_(std::move(frame)) {}
 
@@ -132,171 +62,163 @@ bool ScriptDriver::RunLine(const std::string& rawLine, std::string* error) {
   std::string line = Trim(rawLine);
   if (line.empty() || line[0] == '#') return true;
   auto [command, rest] = Split(line);
+  auto it = Commands().find(command);
+  if (it == Commands().end()) {
+    *error = "unknown command " + command;
+    return false;
+  }
+  return (this->*(it->second))(rest, error);
+}
 
-  if (command == "scene") {
-    if (rest.empty()) {
-      *error = "scene needs a name";
-      return false;
-    }
-    if (!engine_.LoadSceneNow(rest)) {
-      *error = "cannot load scene '" + rest + "'";
-      return false;
-    }
-    return true;
+bool ScriptDriver::Scene(const std::string& name, std::string* error) {
+  if (name.empty()) {
+    *error = "scene needs a name";
+    return false;
   }
-  if (command == "wait" || command == "frames") {
-    char* end = nullptr;
-    double n = std::strtod(rest.c_str(), &end);
-    if (rest.empty() || *end != '\0' || n < 0 || !std::isfinite(n)) {
-      *error = command + " needs a number";
-      return false;
-    }
-    Frames(command == "wait" ? static_cast<int>(std::lround(n / kFrame)) : static_cast<int>(n));
-    return true;
+  if (!engine_.LoadSceneNow(name)) {
+    *error = "cannot load scene '" + name + "'";
+    return false;
   }
-  if (command == "camera") {
-    auto* cameras = Service<ICameraService>::Find();
-    if (!cameras) {
-      *error = "no camera";
-      return false;
-    }
-    return cameras->ShowFile(rest, error);
+  return true;
+}
+
+namespace {
+bool Count(const std::string& command, const std::string& text, double& n, std::string* error) {
+  char* end = nullptr;
+  n = std::strtod(text.c_str(), &end);
+  // A day of frames at most: a bigger count is a typing error, not a script.
+  if (text.empty() || *end != '\0' || !(n >= 0) || n > 86400 * 60) {
+    *error = command + " needs a number";
+    return false;
   }
-  if (command == "tap") {
-    Target t;
-    if (!ResolveTarget(engine_, rest, t, error)) return false;
-    if (!ClickObject(*t.object)) Log::Warning("Tap on " + rest + " reached no running click area");
-    return true;
+  return true;
+}
+}  // namespace
+
+bool ScriptDriver::Wait(const std::string& seconds, std::string* error) {
+  double n;
+  if (!Count("wait", seconds, n, error)) return false;
+  Frames(static_cast<int>(std::lround(n / kFrame)));
+  return true;
+}
+
+bool ScriptDriver::FrameCount(const std::string& count, std::string* error) {
+  double n;
+  if (!Count("frames", count, n, error)) return false;
+  Frames(static_cast<int>(n));
+  return true;
+}
+
+bool ScriptDriver::Camera(const std::string& file, std::string* error) {
+  auto* cameras = Service<ICameraService>::Find();
+  if (!cameras) {
+    *error = "no camera";
+    return false;
   }
-  if (command == "type") {
-    auto [targetText, text] = Split(rest);
-    Target t;
-    if (!ResolveTarget(engine_, targetText, t, error)) return false;
-    auto* input = t.component ? dynamic_cast<TextInput*>(t.component) : t.object->GetComponent<TextInput>();
-    if (!input) {
-      *error = targetText + " has no text input";
-      return false;
-    }
-    input->SetValue(text);
-    return true;
+  return cameras->ShowFile(file, error);
+}
+
+bool ScriptDriver::Tap(const std::string& target, std::string* error) {
+  PathTarget t;
+  if (!ResolveTarget(engine_, target, t, error)) return false;
+  if (!ClickObject(*t.object)) Log::Warning("Tap on " + target + " reached no running click area");
+  return true;
+}
+
+bool ScriptDriver::Type(const std::string& rest, std::string* error) {
+  auto [targetText, text] = Split(rest);
+  PathTarget t;
+  if (!ResolveTarget(engine_, targetText, t, error)) return false;
+  auto* input = t.component ? dynamic_cast<TextInput*>(t.component) : t.object->GetComponent<TextInput>();
+  if (!input) {
+    *error = targetText + " has no text input";
+    return false;
   }
-  if (command == "call") {
-    auto [callText, argText] = Split(rest);
-    std::string targetText, opName;
-    if (!SplitMember(callText, targetText, opName, error)) return false;
-    Target t;
-    if (!ResolveTarget(engine_, targetText, t, error)) return false;
-    Component* component = nullptr;
-    const OpInfo* op = nullptr;
-    if (t.component) {
-      component = t.component;
-      op = Registry::FindOp(*component, opName);
+  input->SetValue(text);
+  return true;
+}
+
+bool ScriptDriver::Call(const std::string& rest, std::string* error) {
+  auto [callText, argText] = Split(rest);
+  std::string targetText, opName;
+  if (!SplitMember(callText, targetText, opName, error)) return false;
+  PathTarget t;
+  if (!ResolveTarget(engine_, targetText, t, error)) return false;
+  Component* component = t.component;
+  const OpInfo* op = component ? Registry::FindOp(*component, opName) : nullptr;
+  if (!component) {
+    for (auto& c : t.object->components())
+      if ((op = Registry::FindOp(*c, opName))) {
+        component = c.get();
+        break;
+      }
+  }
+  if (!op) {
+    *error = "no operation " + opName + " on " + targetText;
+    return false;
+  }
+  Value arg;
+  if (!argText.empty()) {
+    // "@TARGET.field" passes that field's value; anything else is a constant.
+    std::string argTarget, argField, notATarget;
+    PathTarget at;
+    if (argText[0] == '@' && SplitMember(argText, argTarget, argField, &notATarget) &&
+        ResolveTarget(engine_, argTarget, at, &notATarget)) {
+      FieldPath field;
+      if (!ResolveField(at, argField, field, error) || !field.Read(arg, error)) return false;
     } else {
-      for (auto& c : t.object->components())
-        if ((op = Registry::FindOp(*c, opName))) {
-          component = c.get();
-          break;
-        }
+      auto j = nlohmann::json::parse(argText, nullptr, false);
+      arg = Value::Json(j.is_discarded() || j.is_object() ? nlohmann::json(argText) : j);
     }
-    if (!op) {
-      *error = "no operation " + opName + " on " + targetText;
-      return false;
-    }
-    Value arg;
-    if (!argText.empty()) {
-      std::string argTarget, argField;
-      std::string ignored;
-      Target at;
-      if (argText[0] == '@' && SplitMember(argText, argTarget, argField, &ignored) &&
-          ResolveTarget(engine_, argTarget, at, &ignored)) {
-        auto parts = DottedPath(argField);
-        FieldHit hit = FindField(at, parts[0]);
-        if (!hit.field) {
-          *error = "no field " + parts[0] + " on " + argTarget;
-          return false;
-        }
-        if (parts.size() == 1) {
-          arg = hit.field->read(*hit.component);
-        } else {
-          nlohmann::json value = hit.field->get(*hit.component);
-          for (size_t i = 1; i < parts.size(); ++i) {
-            if (!value.is_object() || !value.contains(parts[i])) {
-              *error = "no field " + parts[i] + " in " + argField;
-              return false;
-            }
-            value = nlohmann::json(value[parts[i]]);
-          }
-          arg = Value::Json(value);
-        }
-      } else {
-        auto j = nlohmann::json::parse(argText, nullptr, false);
-        arg = Value::Json(j.is_discarded() || j.is_object() ? nlohmann::json(argText) : j);
-      }
-    }
-    if (op->takesArgument && arg.Empty()) {
-      *error = "operation " + opName + " needs an argument";
-      return false;
-    }
-    try {
-      op->call(*component, arg);
-    } catch (const std::exception& e) {
-      *error = opName + " failed: " + e.what();
-      return false;
-    }
+  }
+  if (op->takesArgument && arg.Empty()) {
+    *error = "operation " + opName + " needs an argument";
+    return false;
+  }
+  try {
+    op->call(*component, arg);
+  } catch (const std::exception& e) {
+    *error = opName + " failed: " + e.what();
+    return false;
+  }
+  return true;
+}
+
+bool ScriptDriver::Set(const std::string& rest, std::string* error) {
+  auto [memberText, valueText] = Split(rest);
+  FieldPath field;
+  if (!ResolveField(engine_, memberText, field, error)) return false;
+  // A field holding a label sets the label's text.
+  if (field.keys.empty() && field.field->reference) {
+    if (Component* target = field.field->reference(*field.component))
+      if (target->SetDisplayText(valueText)) return true;
+  }
+  if (!field.Set(ParseValue(valueText), FieldContext{&field.component->object(), nullptr}, error)) {
+    *error = "cannot set " + memberText + ": " + *error;
+    return false;
+  }
+  return true;
+}
+
+bool ScriptDriver::Print(const std::string& rest, std::string* error) {
+  if (rest == "scene") {
+    std::cout << "scene=" << engine_.ActiveSceneName() << std::endl;
     return true;
   }
-  if (command == "set" || command == "print") {
-    auto [memberText, valueText] = Split(rest);
-    if (command == "print" && memberText == "scene") {
-      std::cout << "scene=" << engine_.ActiveSceneName() << std::endl;
-      return true;
-    }
-    std::string targetText, fieldPath;
-    if (!SplitMember(memberText, targetText, fieldPath, error)) return false;
-    Target t;
-    if (!ResolveTarget(engine_, targetText, t, error)) return false;
-    auto parts = DottedPath(fieldPath);
-    FieldHit hit = FindField(t, parts[0]);
-    if (!hit.field) {
-      *error = "no field " + parts[0] + " on " + targetText;
-      return false;
-    }
-    std::vector<std::string> subpath(parts.begin() + 1, parts.end());
-    if (command == "print") {
-      bool ok;
-      std::string value = Printable(hit, subpath, error, &ok);
-      if (!ok) return false;
-      std::cout << memberText << "=" << value << std::endl;
-      return true;
-    }
-    if (subpath.empty() && hit.field->reference) {
-      if (Component* target = hit.field->reference(*hit.component))
-        if (target->SetDisplayText(valueText)) return true;
-    }
-    try {
-      nlohmann::json value = ParseValue(valueText);
-      if (!subpath.empty()) {
-        nlohmann::json whole = hit.field->get(*hit.component);
-        nlohmann::json* at = &whole;
-        for (auto& key : subpath) {
-          if (!at->is_object() || !at->contains(key)) {
-            *error = "no field " + key;
-            return false;
-          }
-          at = &(*at)[key];
-        }
-        *at = value;
-        value = whole;
-      }
-      hit.field->set(*hit.component, value, FieldContext{t.object, nullptr});
-    } catch (const std::exception& e) {
-      *error = "cannot set " + memberText + ": " + e.what();
-      return false;
-    }
-    return true;
+  FieldPath field;
+  if (!ResolveField(engine_, rest, field, error)) return false;
+  std::string printed;
+  // A field holding a label prints the label's text; a string as it is; anything else as JSON.
+  Component* target = field.keys.empty() && field.field->reference ? field.field->reference(*field.component) : nullptr;
+  if (auto text = target ? target->DisplayText() : std::nullopt) {
+    printed = *text;
+  } else {
+    nlohmann::json value;
+    if (!field.Get(value, error)) return false;
+    printed = value.is_string() ? value.get<std::string>() : value.dump();
   }
-  *error = "unknown command " + command;
-  return false;
+  std::cout << rest << "=" << printed << std::endl;
+  return true;
 }
 
 int ScriptDriver::Run(std::istream& script, const std::string& scriptName) {

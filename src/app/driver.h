@@ -7,6 +7,7 @@
 // carry out stops the run with a message naming the line.
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <string>
 
 class Engine;
@@ -27,6 +28,19 @@ class ScriptDriver {
   void SetRealTimePacing(bool on) { pacing_ = on; }
 
  private:
+  // One function per command, given the rest of the line.
+  using Command = bool (ScriptDriver::*)(const std::string& rest, std::string* error);
+  static const std::map<std::string, Command>& Commands();
+  bool Scene(const std::string& rest, std::string* error);
+  bool Wait(const std::string& rest, std::string* error);
+  bool FrameCount(const std::string& rest, std::string* error);
+  bool Camera(const std::string& rest, std::string* error);
+  bool Tap(const std::string& rest, std::string* error);
+  bool Type(const std::string& rest, std::string* error);
+  bool Call(const std::string& rest, std::string* error);
+  bool Set(const std::string& rest, std::string* error);
+  bool Print(const std::string& rest, std::string* error);
+
   void Frames(int n);
   Engine& engine_;
   std::function<void()> frame_;

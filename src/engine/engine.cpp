@@ -6,6 +6,7 @@
 
 #include "engine/assets.h"
 #include "engine/log.h"
+#include "engine/paths.h"
 #include "engine/main_queue.h"
 #include "engine/registry.h"
 #include "engine/scene_builder.h"
@@ -99,15 +100,7 @@ std::vector<Object*> Engine::Roots() const {
   return out;
 }
 
-Object* Engine::Find(const std::string& path) const {
-  auto slash = path.find('/');
-  std::string first = path.substr(0, slash);
-  std::string rest = slash == std::string::npos ? "" : path.substr(slash + 1);
-  for (Object* root : Roots())
-    if (root->name == first && !root->IsDestroyed())
-      if (Object* found = root->FindChild(rest)) return found;
-  return nullptr;
-}
+Object* Engine::Find(const std::string& path) const { return PathResolver(Roots()).FindObject(path); }
 
 std::vector<Component*> Engine::AllComponents() const {
   std::vector<Component*> out;

@@ -42,7 +42,7 @@ class Engine {
 
   // The open scene's roots, then the kept ones.
   std::vector<Object*> Roots() const;
-  Object* Find(const std::string& path) const;  // "Canvas/Timer"
+  Object* Find(const std::string& path) const;  // "Canvas/Timer" or "@Canvas/Timer" (engine/paths.h)
   // First component of that type in the live world, preferring running ones.
   Component* FindComponent(const TypeInfo& type) const;
   template <class T>

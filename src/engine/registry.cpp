@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "engine/engine.h"
+
 namespace {
 struct RegistryState {
   std::map<std::string, std::unique_ptr<TypeInfo>> byName;
@@ -37,6 +39,13 @@ Object* FieldContext::Resolve(const std::string& ref) const {
 }
 
 std::string ObjectRef(const Object* o) { return o ? "@" + o->Path() : std::string(); }
+
+Object* ObjectArgument(const Value& v) {
+  if (auto* p = std::any_cast<Object*>(&v.Typed())) return *p;
+  if (auto* r = std::any_cast<Ref<Object>>(&v.Typed())) return r->get();
+  Engine* engine = Engine::Current();
+  return engine ? engine->Find(v.As<std::string>()) : nullptr;
+}
 
 const FieldInfo* TypeInfo::FindField(const std::string& n) const { return FindIn(fields, n); }
 const HookInfo* TypeInfo::FindHook(const std::string& n) const { return FindIn(hooks, n); }

@@ -44,6 +44,9 @@ struct FieldContext {
 };
 
 std::string ObjectRef(const Object* o);  // "@Canvas/Timer", or null JSON for none
+// An operation's object argument: the object itself from code, or its path ("@Canvas/Timer") from a
+// binding or a script, resolved in the live world; null when nothing is there.
+Object* ObjectArgument(const Value& v);
 
 template <class T>
 struct FieldCodec {
@@ -206,7 +209,10 @@ class TypeBuilder {
   TypeBuilder& Op(const std::string& name, R (C::*fn)(A)) {
     info_.ops.push_back({name, true, [fn, name](Component& c, const Value& v) {
                            if (v.Empty()) throw std::invalid_argument("operation " + name + " needs an argument");
-                           (static_cast<T&>(c).*fn)(v.As<std::remove_cvref_t<A>>());
+                           if constexpr (std::is_same_v<std::remove_cvref_t<A>, Object*>)
+                             (static_cast<T&>(c).*fn)(ObjectArgument(v));
+                           else
+                             (static_cast<T&>(c).*fn)(v.As<std::remove_cvref_t<A>>());
                          }});
     return *this;
   }

@@ -7,6 +7,7 @@
 #include "engine/assets.h"
 #include "engine/log.h"
 #include "engine/object.h"
+#include "engine/paths.h"
 #include "engine/registry.h"
 
 namespace {
@@ -134,39 +135,10 @@ class Resolver : public RefResolver {
 
   Object* Resolve(const std::string& ref, Object* from) const override {
     if (ref.empty() || ref[0] != '@') return nullptr;
-    std::string path = ref.substr(1);
-    if (path == ".") return from;
-    if (path.rfind("./", 0) == 0 || path.rfind("../", 0) == 0 || path == "..") return Relative(path, from);
-    return Absolute(path);
-  }
-
- private:
-  Object* Relative(std::string path, Object* from) const {
-    Object* at = from;
-    while (at && !path.empty()) {
-      if (path.rfind("./", 0) == 0) {
-        path = path.substr(2);
-      } else if (path.rfind("../", 0) == 0) {
-        at = at == copyRoot ? copyFutureParent : at->parent();
-        path = path.substr(3);
-      } else if (path == "..") {
-        return at == copyRoot ? copyFutureParent : at->parent();
-      } else {
-        return at->FindChild(path);
-      }
-    }
-    return at;
-  }
-
-  Object* Absolute(const std::string& path) const {
-    auto slash = path.find('/');
-    std::string first = path.substr(0, slash);
-    std::string rest = slash == std::string::npos ? "" : path.substr(slash + 1);
-    for (auto* list : {&newRoots, &liveRoots})
-      for (Object* root : *list)
-        if (root && root->name == first && !root->IsDestroyed())
-          if (Object* found = root->FindChild(rest)) return found;
-    return nullptr;
+    std::vector<Object*> roots = newRoots;
+    roots.insert(roots.end(), liveRoots.begin(), liveRoots.end());
+    PathResolver paths(std::move(roots), [this](Object* o) { return o == copyRoot ? copyFutureParent : o->parent(); });
+    return paths.FindObject(ref, from);
   }
 };
 

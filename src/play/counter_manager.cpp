@@ -5,7 +5,6 @@
 
 #include "catalogue/qr_code_data.h"
 #include "catalogue/qr_scanner_manager.h"
-#include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/random.h"
@@ -255,18 +254,7 @@ void CounterManager::Describe(TypeBuilder<CounterManager>& t) {
       .Op("IncreaseCounter", &CounterManager::IncreaseCounter)
       .Op("SetCounter", &CounterManager::SetCounter)
       .Op("SetVideoMenuPlayer", &CounterManager::SetVideoMenuPlayer)
-      .Op("TweenColor",
-          [](CounterManager& c, const Value& v) {
-            // A binding passes "@path" as text; code may pass the object itself.
-            Object* go = nullptr;
-            if (auto* p = std::any_cast<Object*>(&v.Typed())) go = *p;
-            else if (auto* engine = Engine::Current()) {
-              std::string path = v.As<std::string>();
-              if (!path.empty() && path[0] == '@') path.erase(0, 1);
-              go = engine->Find(path);
-            }
-            c.TweenColor(go);
-          })
+      .Op("TweenColor", &CounterManager::TweenColor)
       .Op("PlayStartAudio", &CounterManager::PlayStartAudio)
       .Op("PlayEndAudio", &CounterManager::PlayEndAudio)
       .Op("PlayCounterSound", &CounterManager::PlayCounterSound)
