@@ -11,18 +11,6 @@ void UiDataCredits::OnCreated() {
   if (auto* own = object().GetComponent<Label>()) creditText = own;
 }
 
-void UiDataCredits::OnEnabled() {
-  auto* data = GameDataManager::Instance();
-  if (!data) return;
-  UpdateCredits(data->dataPlayer.credits);
-  subscription_ = data->OnChangeCredits.Subscribe([this](int value) { UpdateCredits(value); });
-}
-
-void UiDataCredits::OnDisabled() {
-  // At shutdown the manager may be gone first; its subscription then has nothing left to remove.
-  if (GameDataManager::Instance()) subscription_.Reset();
-}
-
 void UiDataCredits::UpdateCredits(int value) {
   if (creditText) creditText->SetText(std::to_string(value));
 }

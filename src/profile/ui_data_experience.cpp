@@ -8,17 +8,6 @@
 #include "toolkit/label.h"
 #include "toolkit/slider.h"
 
-void UiDataExperience::OnEnabled() {
-  auto* data = GameDataManager::Instance();
-  if (!data) return;
-  UpdateExperience(data->dataPlayer.experience);
-  subscription_ = data->OnChangedExperience.Subscribe([this](int value) { UpdateExperience(value); });
-}
-
-void UiDataExperience::OnDisabled() {
-  if (GameDataManager::Instance()) subscription_.Reset();
-}
-
 void UiDataExperience::UpdateExperience(int value) {
   auto* data = GameDataManager::Instance();
   if (!data) return;

@@ -11,18 +11,6 @@ void UiDataPremiumCredits::OnCreated() {
   if (auto* own = object().GetComponent<Label>()) creditPremiumText = own;
 }
 
-void UiDataPremiumCredits::OnEnabled() {
-  auto* data = GameDataManager::Instance();
-  if (!data) return;
-  UpdateCredits(data->dataPlayer.premiumcredits);
-  subscription_ = data->OnChangePremiumCredits.Subscribe([this](int value) { UpdateCredits(value); });
-}
-
-void UiDataPremiumCredits::OnDisabled() {
-  // At shutdown the manager may be gone first; its subscription then has nothing left to remove.
-  if (GameDataManager::Instance()) subscription_.Reset();
-}
-
 void UiDataPremiumCredits::UpdateCredits(int value) {
   if (creditPremiumText) creditPremiumText->SetText(std::to_string(value));
 }

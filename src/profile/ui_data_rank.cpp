@@ -6,17 +6,6 @@
 #include "toolkit/label.h"
 #include "toolkit/sprite.h"
 
-void UiDataRank::OnEnabled() {
-  auto* data = GameDataManager::Instance();
-  if (!data) return;
-  UpdateRank(GameDataManager::GetRankInfo(data->dataPlayer.rank));
-  subscription_ = data->OnChangeRank.Subscribe([this](const RankInfo& rank) { UpdateRank(rank); });
-}
-
-void UiDataRank::OnDisabled() {
-  if (GameDataManager::Instance()) subscription_.Reset();
-}
-
 void UiDataRank::UpdateRank(const RankInfo& rank) {
   if (rankSprite) rankSprite->spriteName = rank.rankspritename;
   if (rankText) rankText->SetText(rank.rankname);

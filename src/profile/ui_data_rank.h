@@ -1,28 +1,23 @@
 #pragma once
 // Shows the current rank's name and badge while enabled and follows OnChangeRank.
-#include "engine/callback.h"
 #include "engine/ref.h"
-#include "engine/component.h"
+#include "profile/profile_display.h"
 
 class Label;
 class Sprite;
-struct RankInfo;
 template <class T>
 class TypeBuilder;
 
-class UiDataRank : public Component {
+class UiDataRank : public ProfileDisplay<const RankInfo&> {
  public:
   Ref<Label> rankText;
   Ref<Sprite> rankSprite;
-
-  void UpdateRank(const RankInfo& rank);
+  void UpdateRank(const RankInfo& value);
 
   static void Describe(TypeBuilder<UiDataRank>& t);
 
  protected:
-  void OnEnabled() override;
-  void OnDisabled() override;
-
- private:
-  Subscription subscription_;
+  DataPlayerEvent<const RankInfo&>& Announcer(GameDataManager& data) const override { return data.OnChangeRank; }
+  Shown Current(const GameDataManager& data) const override { return GameDataManager::GetRankInfo(data.dataPlayer.rank); }
+  void Show(const RankInfo& value) override { UpdateRank(value); }
 };

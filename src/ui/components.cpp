@@ -17,6 +17,7 @@
 #include "ui/ui_navigation_controller.h"
 
 void RegisterUiComponents() {
+  Registry::Add<TweenGroup>("TweenGroup");
   Registry::Add<TweenConcurrent>("TweenConcurrent");
   Registry::Add<TweenSequence>("TweenSequence");
   Registry::Add<TweenTime>("TweenTime");

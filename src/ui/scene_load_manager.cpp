@@ -1,6 +1,7 @@
 #include "ui/scene_load_manager.h"
 
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "engine/service.h"
 #include "platform/device/device.h"
 
@@ -22,11 +23,10 @@ void SceneLoadManager::Restart() {
 }
 
 void SceneLoadManager::Load(const std::string& scene) {
-  if (auto* m = Instance()) {
+  if (auto* m = Instance())
     m->LoadSceneByName(scene);
-  } else if (Engine* e = Engine::Current()) {
-    e->LoadScene(scene);
-  }
+  else
+    Log::Error("No SceneLoadManager to load " + scene);
 }
 
 void SceneLoadManager::Describe(TypeBuilder<SceneLoadManager>& t) {

@@ -1,29 +1,17 @@
 #pragma once
 // Plays its member tweens one after another; reports finished after the last. An empty entry
-// stops the sequence there. Its own timing never runs.
-#include <vector>
+// stops the sequence there.
+#include "ui/tween_group.h"
 
-#include "engine/callback.h"
-#include "engine/ref.h"
-#include "toolkit/tween.h"
-
-class TweenSequence : public Tween {
+class TweenSequence : public TweenGroup {
  public:
-  std::vector<Ref<Tween>> tweeners;
   int currentTweenIndex = 0;
 
-  static TweenSequence* Begin(Object& uiObject, float duration);
-  void OnTweenFinished();
+  static TweenSequence* Begin(Object& uiObject, float duration) { return BeginOn<TweenSequence>(uiObject, duration); }
+  void OnTweenFinished() override;
 
   static void Describe(TypeBuilder<TweenSequence>& t);
 
  protected:
-  void OnCreated() override;
   void OnEnabled() override;
-  void OnDisabled() override;
-  void OnFrame() override {}
-  void OnUpdate(float, bool) override {}
-
- private:
-  std::vector<Subscription> memberSubscriptions_;
 };

@@ -113,11 +113,14 @@ class CurlDownloadTest : public CurlHttpTest {
     b << in.rdbuf();
     return b.str();
   }
-  // Every file below dir, by path relative to it.
+  // Every file below dir, by path relative to it. The worker may be removing files meanwhile: a
+  // listing it disturbed reads as "changing".
   std::vector<std::string> Files() const {
     std::vector<std::string> out;
-    for (auto& e : std::filesystem::recursive_directory_iterator(dir))
-      out.push_back(std::filesystem::relative(e.path(), dir).string());
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+      out.push_back(std::filesystem::relative(it->path(), dir).string());
+    if (ec) return {"changing"};
     std::sort(out.begin(), out.end());
     return out;
   }
