@@ -1,10 +1,8 @@
 #include "scanning/input_code.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "engine/log.h"
 #include "engine/object.h"
+#include "engine/utf8.h"
 #include "scanning/qr_code_reader_demo.h"
 #include "toolkit/text_input.h"
 #include "toolkit/tween.h"
@@ -17,7 +15,7 @@ void InputCode::SubmitQR() {
   auto* input = object().GetComponent<TextInput>();
   if (!input) return;
   std::string text = input->value();
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+  text = utf8::Upper(text);
   input->SetValue(text);
   auto* screen = QRCodeReaderDemo::Instance();
   if (!screen) {

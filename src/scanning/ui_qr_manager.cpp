@@ -1,25 +1,16 @@
 #include "scanning/ui_qr_manager.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "catalogue/box_codes.h"
 #include "catalogue/qr_scanner_manager.h"
 #include "scanning/reader/reader.h"
 #include "engine/log.h"
 #include "engine/service.h"
+#include "engine/utf8.h"
 #include "platform/audio/audio.h"
 #include "platform/barcode/barcode.h"
 #include "platform/camera/camera_capture.h"
 #include "platform/device/device.h"
 #include "scanning/reader/qr_code_reader.h"
-
-namespace {
-std::string Upper(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-  return s;
-}
-}  // namespace
 
 void UiQRManager::Describe(TypeBuilder<UiQRManager>& t) {
   DescribeScannerScreen(t);
@@ -159,14 +150,15 @@ void UiQRManager::SetOnFoundEffects() {
 }
 
 void UiQRManager::UpdateManualNumbers() {
-  const std::string text = codeparsed ? codeparsed->text : "";
+  // One box per character, not per byte: "ñ" fills one box.
+  const auto characters = utf8::Characters(codeparsed ? codeparsed->text : "");
   for (size_t i = 0; i < codeNumb.size(); ++i)
-    if (codeNumb[i]) codeNumb[i]->SetText(i < text.size() ? text.substr(i, 1) : "");
+    if (codeNumb[i]) codeNumb[i]->SetText(i < characters.size() ? characters[i] : "");
 }
 
 void UiQRManager::SearchCodeSerial() {
-  if (!codeparsed || codeparsed->text.size() != 10) return;
-  OnFound(std::nullopt, Upper(codeparsed->text));
+  if (!codeparsed || utf8::Length(codeparsed->text) != 10) return;
+  OnFound(std::nullopt, utf8::Upper(codeparsed->text));
 }
 
 void UiQRManager::CodeSerialClear() {

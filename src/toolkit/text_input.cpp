@@ -1,26 +1,9 @@
 #include "toolkit/text_input.h"
 
+#include "engine/utf8.h"
+
 namespace {
 TextInput* gFocused = nullptr;
-
-// Length in characters, not bytes: Spanish text has accents.
-size_t Utf8Length(const std::string& s) {
-  size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
-
-std::string Utf8Prefix(const std::string& s, size_t chars) {
-  size_t n = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (n == chars) return s.substr(0, i);
-      ++n;
-    }
-  }
-  return s;
-}
 }  // namespace
 
 std::string TextInput::Filter(const std::string& v) const {
@@ -32,8 +15,9 @@ std::string TextInput::Filter(const std::string& v) const {
     for (char c : v)
       if (c != '\n' && c != '\r') out += c;
   }
-  if (characterLimit > 0 && Utf8Length(out) > static_cast<size_t>(characterLimit))
-    out = Utf8Prefix(out, static_cast<size_t>(characterLimit));
+  // The limit counts characters, not bytes: Spanish text has accents.
+  if (characterLimit > 0 && utf8::Length(out) > static_cast<size_t>(characterLimit))
+    out = utf8::Prefix(out, static_cast<size_t>(characterLimit));
   return out;
 }
 
@@ -48,9 +32,7 @@ void TextInput::Type(const std::string& typed) { SetValue(value_ + typed); }
 
 void TextInput::Backspace() {
   if (value_.empty()) return;
-  size_t i = value_.size() - 1;
-  while (i > 0 && (static_cast<unsigned char>(value_[i]) & 0xC0) == 0x80) --i;
-  SetValue(value_.substr(0, i));
+  SetValue(utf8::Prefix(value_, utf8::Length(value_) - 1));
 }
 
 void TextInput::HandleClick() { gFocused = this; }

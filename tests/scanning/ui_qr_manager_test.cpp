@@ -130,6 +130,26 @@ TEST_F(QRScreen, TypedSerial) {
   for (Label* l : screen->codeNumb) EXPECT_EQ(l->text, "");
 }
 
+TEST_F(QRScreen, TypedCodesCountByCharacterNotByByte) {
+  Scanning();
+  auto* input = root->FindChild("Serial/Input")->GetComponent<TextInput>();
+  input->SetValue("ñá1");
+  EXPECT_EQ(screen->codeNumb[0]->text, "ñ");
+  EXPECT_EQ(screen->codeNumb[1]->text, "á");
+  EXPECT_EQ(screen->codeNumb[2]->text, "1");
+  EXPECT_EQ(screen->codeNumb[3]->text, "");
+  // Ten characters, eleven bytes: searched, and answered like any unknown code.
+  input->SetValue("qv24451mrñ");
+  screen->SearchCodeSerial();
+  EXPECT_EQ(screen->resultText->text, "¡Codigo Base no encontrado!");
+  EXPECT_TRUE(found.empty());
+  // Nine characters in ten bytes is still too short.
+  input->SetValue("qv24451mñ");
+  screen->resultText->SetText("");
+  screen->SearchCodeSerial();
+  EXPECT_EQ(screen->resultText->text, "");
+}
+
 TEST_F(QRScreen, ReenablingAfterSettleScansAtOnce) {
   Scanning();
   root->SetActive(false);
