@@ -38,7 +38,13 @@ Object* FieldContext::Resolve(const std::string& ref) const {
   return o;
 }
 
-std::string ObjectRef(const Object* o) { return o ? "@" + o->Path() : std::string(); }
+std::string ObjectRef(const Object* o) {
+  if (!o) return {};
+  // Appended rather than "@" + path: GCC 12 at -O3 warns falsely (-Wrestrict) on that form.
+  std::string ref = "@";
+  ref += o->Path();
+  return ref;
+}
 
 Object* ObjectArgument(const Value& v) {
   if (auto* p = std::any_cast<Object*>(&v.Typed())) return *p;
