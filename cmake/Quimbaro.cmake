@@ -138,7 +138,7 @@ function(qb_test name)
   target_compile_definitions(${name} PRIVATE
     QB_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QB_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets"
-    QB_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")
+    QB_TESTDATA_DIR="${QB_TESTDATA_DIR}")
   qb_warnings(${name})
   # The test main sets the headless SDL drivers. Test discovery keeps one label only: the first.
   set(props)
@@ -165,6 +165,6 @@ function(qb_bench name)
   target_compile_definitions(${name} PRIVATE
     QB_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QB_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets"
-    QB_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")
+    QB_TESTDATA_DIR="${QB_TESTDATA_DIR}")
   qb_warnings(${name})
 endfunction()

@@ -13,8 +13,12 @@
 namespace fs = std::filesystem;
 
 TEST(QRParser, ReadsThePhotoSetWithItsDefaults) {
-  fs::path root = fs::path(QB_TESTDATA_DIR) / "qr-photos";
-  if (!fs::exists(root)) GTEST_SKIP() << "no test photos at " << root;
+  const fs::path configured = QB_TESTDATA_DIR;
+  if (configured.empty())
+    GTEST_SKIP() << "the QR photo set is not configured: configure with -DQB_TESTDATA_DIR=<folder holding "
+                    "qr-photos/> (scripts/test takes it from the QB_TESTDATA_DIR environment variable)";
+  const fs::path root = configured / "qr-photos";
+  ASSERT_TRUE(fs::is_directory(root)) << "QB_TESTDATA_DIR is set, but " << root << " is missing";
   QRParser parser;
   int photos = 0, read = 0;
   for (auto& e : fs::recursive_directory_iterator(root)) {
