@@ -3,6 +3,7 @@
 #include "profile/game_data_manager.h"
 #include "profile/info_player_top_bar_manager.h"
 #include "profile/panel_debug.h"
+#include "profile/privacy_policy_controller.h"
 #include "profile/ui_data_credits.h"
 #include "profile/ui_data_experience.h"
 #include "profile/ui_data_premium_credits.h"
@@ -16,4 +17,5 @@ void RegisterProfileComponents() {
   Registry::Add<UiDataRank>("UiDataRank");
   Registry::Add<InfoPlayerTopBarManager>("InfoPlayerTopBarManager");
   Registry::Add<PanelDebug>("PanelDebug");
+  Registry::Add<PrivacyPolicyController>("PrivacyPolicyController");
 }

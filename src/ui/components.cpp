@@ -4,7 +4,6 @@
 #include "ui/modal_panel_controller.h"
 #include "ui/panel_loading.h"
 #include "ui/panels.h"
-#include "ui/privacy_policy_controller.h"
 #include "ui/quit.h"
 #include "ui/return_button.h"
 #include "ui/scene_load_manager.h"
@@ -41,7 +40,6 @@ void RegisterUiComponents() {
   Registry::Add<SceneLoadManager>("SceneLoadManager");
   Registry::Add<LoaderManager>("LoaderManager");
   Registry::Add<PanelLoading>("PanelLoading");
-  Registry::Add<PrivacyPolicyController>("PrivacyPolicyController");
   Registry::Add<SimpleEvent>("SimpleEvent");
   Registry::Add<UILimitClickTime>("UILimitClickTime");
   Registry::Add<ScrollTexture>("ScrollTexture");

@@ -2,22 +2,22 @@
 
 #include "engine/log.h"
 
-std::optional<nlohmann::json> ISaveGameStore::Decode(const Bytes& bytes, std::string& why) {
+std::optional<nlohmann::json> ISaveGameStore::Decode(const Bytes& bytes, std::string* why) {
   try {
     auto value = nlohmann::json::from_cbor(bytes, /*strict=*/true, /*allow_exceptions=*/false);
     if (value.is_discarded()) {
-      why = "not valid CBOR";
+      *why = "not valid CBOR";
       return std::nullopt;
     }
     if (!value.is_object()) {
-      why = "not a record";
+      *why = "not a record";
       return std::nullopt;
     }
     // Texts must be UTF-8: a record that cannot be printed would fail later, far from here.
     (void)value.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
     return value;
   } catch (const nlohmann::json::exception& e) {
-    why = e.what();
+    *why = e.what();
     return std::nullopt;
   }
 }

@@ -41,7 +41,7 @@ class ISaveGameStore {
 
  protected:
   // The record's JSON object, or nothing with the reason in why.
-  static std::optional<nlohmann::json> Decode(const Bytes& bytes, std::string& why);
+  static std::optional<nlohmann::json> Decode(const Bytes& bytes, std::string* why);
   // Logs the one error line for an unreadable record and moves its bytes aside.
   void SetAsideUnreadable(const std::string& identifier, const std::string& why);
 };
@@ -51,7 +51,7 @@ std::optional<T> ISaveGameStore::Load(const std::string& identifier) {
   auto bytes = Read(identifier);
   if (!bytes) return std::nullopt;
   std::string why;
-  if (auto object = Decode(*bytes, why)) {
+  if (auto object = Decode(*bytes, &why)) {
     try {
       T record{};
       object->get_to(record);

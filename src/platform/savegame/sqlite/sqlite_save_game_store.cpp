@@ -49,7 +49,7 @@ SqliteSaveGameStore::SqliteSaveGameStore(std::filesystem::path databaseFile) : f
   if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
 
   std::string error;
-  OpenResult result = TryOpen(error);
+  OpenResult result = TryOpen(&error);
   if (result == OpenResult::Unusable) {
     Close();
     MoveFileAside();
@@ -60,7 +60,7 @@ SqliteSaveGameStore::SqliteSaveGameStore(std::filesystem::path databaseFile) : f
       return;
     }
     std::string openError;
-    result = TryOpen(openError);
+    result = TryOpen(&openError);
     int recovered = result == OpenResult::Ok ? Salvage(setAsideFile_) : 0;
     Log::Error("Save-game database '" + file_.string() + "' is not usable (" + error + "); kept aside as '" +
                setAsideFile_.string() + "', " +
@@ -77,11 +77,11 @@ SqliteSaveGameStore::SqliteSaveGameStore(std::filesystem::path databaseFile) : f
 
 SqliteSaveGameStore::~SqliteSaveGameStore() { Close(); }
 
-SqliteSaveGameStore::OpenResult SqliteSaveGameStore::TryOpen(std::string& error) {
+SqliteSaveGameStore::OpenResult SqliteSaveGameStore::TryOpen(std::string* error) {
   int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr);
   auto fail = [&](int code) {
-    error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+    *error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
     return MeansUnusable(code) ? OpenResult::Unusable : OpenResult::Failed;
   };
   if (rc != SQLITE_OK) return fail(rc);
@@ -101,7 +101,7 @@ SqliteSaveGameStore::OpenResult SqliteSaveGameStore::TryOpen(std::string& error)
     sqlite3_finalize(statement);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail(rc);
     if (std::string_view(pragma) == "PRAGMA quick_check" && answer != "ok") {
-      error = "integrity check: " + answer;
+      *error = "integrity check: " + answer;
       return OpenResult::Unusable;
     }
     if (std::string_view(pragma) == "PRAGMA journal_mode=WAL" && answer != "wal")
@@ -130,7 +130,7 @@ SqliteSaveGameStore::OpenResult SqliteSaveGameStore::TryOpen(std::string& error)
     if (rc != SQLITE_OK) {
       // A table of the same name but another shape: someone else's database, not ours to change.
       if ((rc & 0xff) == SQLITE_ERROR) {
-        error = sqlite3_errmsg(db_);
+        *error = sqlite3_errmsg(db_);
         return OpenResult::Unusable;
       }
       return fail(rc);

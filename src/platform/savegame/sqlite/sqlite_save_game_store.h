@@ -39,7 +39,7 @@ class SqliteSaveGameStore : public ISaveGameStore {
 
  private:
   enum class OpenResult { Ok, Unusable, Failed };
-  OpenResult TryOpen(std::string& error);
+  OpenResult TryOpen(std::string* error);
   void Close();
   void MoveFileAside();
   // Copies the rows that can still be read from a set-aside file into this store; how many.

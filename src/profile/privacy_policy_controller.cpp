@@ -1,4 +1,4 @@
-#include "ui/privacy_policy_controller.h"
+#include "profile/privacy_policy_controller.h"
 
 #include "engine/object.h"
 #include "engine/registry.h"
