@@ -98,6 +98,17 @@ TEST_F(FlowTest, TheCountdownTicksAndTheDieSettles) {
   EXPECT_NE(out.find("@DiceController.rolling="), std::string::npos);
 }
 
+TEST_F(FlowTest, TheScreenNeverSleepsInTheGameSceneAsPlayPanelsOpenAndClose) {
+  Run("scene 2-MainGameScreen\nframes 2\n");
+  EXPECT_TRUE(rt.device.neverSleep);
+  for (const char* panel : {"TimerPanel", "DicePanel", "TimerPanel"}) {
+    Run(std::string("call Canvas.PushPanel ") + panel + "\nframes 2\ncall Canvas.PopPanel\nframes 2\n");
+    EXPECT_TRUE(rt.device.neverSleep) << "after closing " << panel;
+  }
+  Run("call Canvas.PushPanel TimerPanel\ncall Canvas.PushPanel DicePanel\nframes 2\ncall Canvas.PopToRootPanel\nframes 2\n");
+  EXPECT_TRUE(rt.device.neverSleep);
+}
+
 TEST_F(FlowTest, CreditsSurviveARestart) {
   Run("scene 3-mainmenu-screen\ncall @PanelDebug.AddCredits\ncall @PanelDebug.AddCredits\ncall @GameDataManager.Save\n");
   rt.engine.LoadSceneNow("1-splash-screen");  // nothing of the profile is kept in memory past here
