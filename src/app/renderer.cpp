@@ -541,11 +541,10 @@ struct Renderer::Impl {
     std::string name = s.spriteName;
     if (look != Look::Normal) {
       std::string variant = name + (look == Look::Pressed ? "_pressed" : "_disabled");
-      if (!name.empty() && SpriteFor(variant, true).texture) {
-        name = variant;
-      } else if (look == Look::Pressed) {
-        color = {color.r * 0.8f, color.g * 0.8f, color.b * 0.8f, color.a};
-      } else {
+      bool hasVariant = !name.empty() && SpriteFor(variant, true).texture;
+      if (hasVariant) name = variant;
+      if (look == Look::Pressed && !hasVariant) color = {color.r * 0.8f, color.g * 0.8f, color.b * 0.8f, color.a};
+      if (look == Look::Disabled) {
         float grey = 0.2126f * color.r + 0.7152f * color.g + 0.0722f * color.b;
         color = {grey + (color.r - grey) * 0.25f, grey + (color.g - grey) * 0.25f, grey + (color.b - grey) * 0.25f,
                  color.a};
