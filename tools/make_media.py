@@ -30,7 +30,8 @@ ROOT = os.path.dirname(TOOLS)
 ASSETS = os.path.join(ROOT, "assets")
 OUT = os.path.join(ASSETS, "videos")
 SHEET = os.path.join(ASSETS, "catalogue", "challenges.json")
-BOXES = os.path.join(TOOLS, "media", "boxes.json")
+BOXES = os.path.join(ASSETS, "catalogue", "boxes.json")  # each box's look, shared with the app
+INSTRUCTIONS = os.path.join(TOOLS, "media", "instructions.json")
 
 W, H = 640, 360      # video size
 SS = 2               # frames are drawn this many times larger, then scaled down (smooth edges)
@@ -78,6 +79,10 @@ def fonts():
 def read_json(path):
     with open(path, encoding="utf-8") as f:
         return json.load(f)
+
+
+def load_spec():
+    return {"boxes": read_json(BOXES)["boxes"], "instructions": read_json(INSTRUCTIONS)["instructions"]}
 
 
 def file_digest(path):
@@ -432,9 +437,10 @@ def make_video(job):
 # ---- the plan ---------------------------------------------------------------------------------
 
 def plan(font_files, sheet=None, spec=None):
-    """One job per catalogue row and instruction script, each with the hash of all its inputs."""
+    """One job per catalogue row and instruction script, each with the hash of all its inputs.
+    spec holds "boxes" (the look) and "instructions" (the scripts)."""
     sheet = sheet if sheet is not None else read_json(SHEET)
-    spec = spec if spec is not None else read_json(BOXES)
+    spec = spec if spec is not None else load_spec()
     boxes = spec["boxes"]
     with open(os.path.abspath(__file__), "rb") as f:
         script_digest = hashlib.sha256(f.read()).hexdigest()

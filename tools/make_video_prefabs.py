@@ -7,7 +7,7 @@ import os
 TOOLS = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(TOOLS, "..", "assets", "prefabs")
 # The boxes' look is shared with their videos and cards.
-with open(os.path.join(TOOLS, "media", "boxes.json"), encoding="utf-8") as f:
+with open(os.path.join(TOOLS, "..", "assets", "catalogue", "boxes.json"), encoding="utf-8") as f:
     LOOK = json.load(f)["boxes"]
 
 TEXT = "#e8e6f0"

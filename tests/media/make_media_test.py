@@ -19,7 +19,7 @@ class Plan(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.fonts = make_media.fonts()
-        cls.spec = make_media.read_json(make_media.BOXES)
+        cls.spec = make_media.load_spec()
 
     def plan(self, rows, spec=None):
         return {j["rel"]: j["hash"] for j in make_media.plan(self.fonts, {"dataArray": rows}, spec or self.spec)}
