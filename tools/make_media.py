@@ -3,7 +3,7 @@
 instruction videos, into assets/videos/ (git-ignored), with assets/videos/manifest.json.
 
     tools/make_media.py [--jobs N] [--check]     the build step: remakes only what changed
-    tools/make_media.py all                      also the committed art (sprites) and sounds
+    tools/make_media.py all                      also the committed art, sounds and video prefabs
 
 Each video is remade only when its inputs change: its catalogue row (or instruction script), its
 box's look, the icon and fonts it uses, the voice settings and this script. Needs Debian's python3,
@@ -534,9 +534,10 @@ def make_videos_locked(jobs_count, check_only):
 
 
 def make_committed():
-    """The art and sounds that are committed: remade from their sources, then checked in by hand."""
+    """The art, sounds and video prefabs that are committed: remade from their sources, then checked in."""
     run([sys.executable, os.path.join(TOOLS, "make_art.py")])
     run(["bash", os.path.join(TOOLS, "make_sounds.sh")])
+    run([sys.executable, os.path.join(TOOLS, "make_video_prefabs.py")])
 
 
 def main():
