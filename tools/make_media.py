@@ -17,6 +17,7 @@ import hashlib
 import json
 import math
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -46,8 +47,8 @@ STYLE_VERSION = 1
 
 # ---- helpers ----------------------------------------------------------------------------------
 
-def run(cmd, **kw):
-    result = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kw)
+def run(cmd, stdin=None):
+    result = subprocess.run(cmd, input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     if result.returncode != 0:
         raise RuntimeError(f"{cmd[0]} failed ({result.returncode}): {result.stderr.decode(errors='replace')[-800:]}")
     return result.stdout
@@ -102,6 +103,10 @@ def rgb(hex_colour):
 
 def mix(a, b, t):
     return tuple(int(round(x + (y - x) * t)) for x, y in zip(a, b))
+
+
+# A packaged video is a plain name in one of the two folders: nothing a sheet row says can write elsewhere.
+SAFE_FILE = re.compile(r"^(challenges|instructions)/[a-z0-9][a-z0-9_-]*\.mp4$")
 
 
 def object_file(url):
@@ -301,7 +306,9 @@ class Painter:
 # ---- sound ------------------------------------------------------------------------------------
 
 def speak(text, path):
-    run(["espeak-ng", "-v", VOICE["voice"], "-s", str(VOICE["speed"]), "-p", str(VOICE["pitch"]), "-w", path, text])
+    # The text goes in on standard input: a sheet row starting with "-" must not read as an option.
+    run(["espeak-ng", "-v", VOICE["voice"], "-s", str(VOICE["speed"]), "-p", str(VOICE["pitch"]), "-w", path, "--stdin"],
+        stdin=text.encode("utf-8"))
     with wave.open(path, "rb") as w:
         if w.getframerate() != RATE or w.getnchannels() != 1 or w.getsampwidth() != 2:
             raise RuntimeError("espeak-ng wrote an unexpected format")
@@ -460,8 +467,8 @@ def plan(font_files, sheet=None, spec=None):
     seen = {}
     for row in sheet.get("dataArray", []):
         rel = object_file(row["url"])
-        if not rel.startswith("challenges/"):
-            raise RuntimeError(f"{row['id']}: url {row['url']} is not under challenges/")
+        if not rel.startswith("challenges/") or not SAFE_FILE.match(rel):
+            raise RuntimeError(f"{row['id']}: url {row['url']} is not a plain lower-case name under challenges/")
         if rel in seen:
             raise RuntimeError(f"{row['id']}: url {row['url']} is also the video of {seen[rel]}")
         if row["typecode"] not in boxes:
@@ -470,6 +477,8 @@ def plan(font_files, sheet=None, spec=None):
         fields = {k: row[k] for k in ("id", "name", "description", "typecode", "timer")}
         add(rel, row["typecode"], "challenge", fields, row["id"])
     for script in spec["instructions"]:
+        if not script["file"].startswith("instructions/") or not SAFE_FILE.match(script["file"]):
+            raise RuntimeError(f"instruction {script['title']}: {script['file']} is not a plain name under instructions/")
         add(script["file"], script["box"], "instruction", script, script["title"])
     return jobs
 

@@ -53,7 +53,10 @@ class Plan(unittest.TestCase):
     def test_bad_rows_are_refused_with_their_id(self):
         cases = [([row("QVSILA0001"), row("QVSILA0002", url="challenges%2Fqvsila0001.mp4?v=1")], "QVSILA0002"),
                  ([row("QVSILA0001", url="elsewhere%2Fqvsila0001.mp4?v=1")], "QVSILA0001"),
-                 ([row("QVSILA0001", typecode="nueva")], "QVSILA0001")]
+                 ([row("QVSILA0001", typecode="nueva")], "QVSILA0001"),
+                 # Out of the package folder, or a name the cache rule would cut at an upper-case F.
+                 ([row("QVSILA0001", url="challenges%2F..%2F..%2Fevil.mp4?v=1")], "QVSILA0001"),
+                 ([row("QVSILA0001", url="challenges%2FQVSILAF001.mp4?v=1")], "QVSILA0001")]
         for rows, ident in cases:
             with self.assertRaisesRegex(RuntimeError, ident):
                 self.plan(rows)
