@@ -21,10 +21,12 @@ chord() { # chord OUT.wav SECONDS VOICE NOTE... (VOICE: pluck, sine, triangle, s
   for note in "$@"; do args+=("$voice" "$note"); done
   genc "$n" "$f" synth "$len" "${args[@]}" norm -3
 }
-# ogg NAME SRC.wav [GAIN_DB]: loudness-normalised, trimmed OGG in the output folder.
+# ogg NAME SRC.wav [PEAK_DB]: peak-normalised OGG in the output folder. Cues peak at -3 dBFS (the
+# encoder overshoots a peak at -1 into clipping), music lower.
 ogg() {
-  local name="$1" src="$2" gain="${3:--1}"
-  sx "$src" -r $rate -c 1 -C 3 "$out/$name.ogg" norm "$gain"
+  local name="$1" src="$2" peak="${3:--3}"
+  sx "$src" "$work/norm.wav" norm "$peak"
+  sx "$work/norm.wav" -r $rate -c 1 -C 3 "$out/$name.ogg"
 }
 say() { # say OUT.wav TEXT [PITCH] [SPEED] [VOICE]
   espeak-ng -v "${5:-es}" -p "${3:-50}" -s "${4:-150}" -w "$work/say_raw.wav" "$2"
@@ -123,39 +125,73 @@ for face in 1 2 3 4 5 6; do
 done
 
 # ---- music sets (looped): counter (after a countdown), selected (challenge chosen), tutorial ----
-bar_drums() { # bar_drums OUT.wav BEAT: kick on 1 and 3, hi-hat on every half beat
-  local b="$2"
+# Each is a whole tune of 24 to 32 bars (about a minute) in sections that ends where it began: the
+# mixer loops it sample for sample, so a two-minute countdown hears it twice through without a seam.
+# Notes are semitones from A4 (sox's %N).
+bar_drums() { # bar_drums OUT.wav BEAT FILL: kick on 1 and 3, hi-hat on every half beat, a snare roll as fill
+  local b="$2" fill="$3"
   gen "$work/kick.wav" synth 0.16 sine 140:45 fade 0 0.16 0.12 pad 0 "$(awk "BEGIN{print $b-0.16}")"
   gen "$work/hat.wav" synth 0.04 whitenoise highpass 7000 fade 0 0.04 0.035 gain -14 pad 0 "$(awk "BEGIN{print $b/2-0.04}")"
   sx "$work/hat.wav" "$work/hat.wav" "$work/hat.wav" "$work/hat.wav" \
      "$work/hat.wav" "$work/hat.wav" "$work/hat.wav" "$work/hat.wav" "$work/hats.wav"
   gen "$work/rest.wav" trim 0 "$b"
   sx "$work/kick.wav" "$work/rest.wav" "$work/kick.wav" "$work/rest.wav" "$work/kicks.wav"
-  sx -m "$work/kicks.wav" "$work/hats.wav" "$1"
+  if [ "$fill" = 1 ]; then
+    gen "$work/snare.wav" synth 0.08 whitenoise band 1800 1200 fade 0 0.08 0.07 gain -6 pad 0 "$(awk "BEGIN{print $b/4-0.08}")"
+    gen "$work/snare_rest.wav" trim 0 "$(awk "BEGIN{print $b*3}")"
+    sx "$work/snare_rest.wav" "$work/snare.wav" "$work/snare.wav" "$work/snare.wav" "$work/snare.wav" "$work/snares.wav"
+    sx -m "$work/kicks.wav" "$work/hats.wav" "$work/snares.wav" "$1"
+  else
+    sx -m "$work/kicks.wav" "$work/hats.wav" "$1"
+  fi
 }
-song() { # song OUT.wav BEAT VOICE "CHORDS" "MELODY": four bars, a chord per bar, eight melody steps a bar
-  local f="$1" beat="$2" voice="$3" chords="$4" melody="$5"
-  local bars=() i=0
-  read -r -a mel <<<"$melody"
-  for c in $chords; do
-    IFS=, read -r -a notes <<<"$c"
-    chord "$work/c_$i.wav" "$(awk "BEGIN{print $beat*4}")" "$voice" "${notes[@]}"
-    sx "$work/c_$i.wav" "$work/cf_$i.wav" fade 0.01 "$(awk "BEGIN{print $beat*4}")" 0.3 gain -8
-    seq_notes "$work/m_$i.wav" "$(awk "BEGIN{print $beat/2}")" pluck "${mel[@]:$((i*8)):8}"
-    bar_drums "$work/d_$i.wav" "$beat"
-    sx -m "$work/cf_$i.wav" "$work/m_$i.wav" "$work/d_$i.wav" "$work/bar_$i.wav"
-    bars+=("$work/bar_$i.wav"); i=$((i+1))
+# Melody patterns over a bar's chord: 1 root, 2 ninth, 3 third, 5 fifth, 6 sixth, 8 octave, - rest.
+declare -A PATTERN=(
+  [a]="1 3 5 3 8 5 3 5" [b]="8 - 5 3 1 - 3 -" [c]="5 5 3 1 3 5 8 -" [d]="3 5 8 5 3 1 - -"
+  [e]="8 6 5 3 5 6 8 -" [f]="1 - 1 3 5 - 3 2" [g]="5 - 8 - 6 - 5 -" [h]="3 2 1 - 1 - - -"
+)
+tune() { # tune OUT.wav BEAT PAD_VOICE LEAD_VOICE SECTION...: a SECTION is four ROOT[m]:PATTERN bars
+  local f="$1" beat="$2" padv="$3" leadv="$4"; shift 4
+  local bars=() i=0 bar_len step
+  bar_len=$(awk "BEGIN{print $beat*4}"); step=$(awk "BEGIN{print $beat/2}")
+  for section in "$@"; do
+    local k=0
+    for cell in $section; do
+      local spec="${cell%%:*}" pat="${cell##*:}" root minor=0
+      [[ "$spec" == *m ]] && minor=1
+      root="${spec%m}"
+      local third=$((root + 4 - minor)) fifth=$((root + 7))
+      genc 3 "$work/c_$i.wav" synth "$bar_len" "$padv" "%$((root - 12))" "$padv" "%$((third - 12))" \
+        "$padv" "%$((fifth - 12))" fade 0.01 "$bar_len" 0.3 norm -3 gain -9
+      local notes=()
+      for p in ${PATTERN[$pat]}; do
+        case "$p" in
+          -) notes+=("-") ;; 1) notes+=("%$((root + 12))") ;; 2) notes+=("%$((root + 14))") ;;
+          3) notes+=("%$((third + 12))") ;; 5) notes+=("%$((fifth + 12))") ;; 6) notes+=("%$((root + 21))") ;;
+          8) notes+=("%$((root + 24))") ;;
+        esac
+      done
+      seq_notes "$work/m_$i.wav" "$step" "$leadv" "${notes[@]}"
+      bar_drums "$work/d_$i.wav" "$beat" "$([ $k = 3 ] && echo 1 || echo 0)"
+      sx -m "$work/c_$i.wav" "$work/m_$i.wav" "$work/d_$i.wav" "$work/bar_$i.wav"
+      bars+=("$work/bar_$i.wav"); i=$((i + 1)); k=$((k + 1))
+    done
   done
   sx "${bars[@]}" "$f"
 }
-song "$work/counter.wav" 0.42 triangle "C3,E3,G3 A2,C3,E3 F2,A2,C3 G2,B2,D3" \
-  "C5 E5 G5 E5 C6 G5 E5 G5 A4 C5 E5 C5 A5 E5 C5 E5 F4 A4 C5 A4 F5 C5 A4 C5 G4 B4 D5 B4 G5 D5 B4 D5"
+# C major: C=-9, Am=-12m, F=-4, G=-2, Dm=-7m, Em=-5m
+A="-9:a -12m:b -4:c -2:d"; A2="-9:e -12m:f -4:a -2:h"; B="-4:g -2:c -9:e -12m:b"; B2="-7m:a -2:d -5m:f -12m:h"
+C="-4:e -5m:g -7m:c -2:d"
+tune "$work/counter.wav" 0.42 triangle pluck "$A" "$A2" "$B" "$B2" "$A" "$A2" "$C" "$A2"
 ogg music_counter "$work/counter.wav" -6
-song "$work/selected.wav" 0.36 square "D3,F#3,A3 B2,D3,F#3 G2,B2,D3 A2,C#3,E3" \
-  "D5 - A5 F#5 D6 - A5 - B4 - F#5 D5 B5 - F#5 - G4 - D5 B4 G5 - D5 - A4 C#5 E5 A5 E5 C#5 A4 -"
+# D major, brighter and quicker: D=-7, Bm=-10m, G=-2, A=0, Em=-5m, F#m=-3m
+A="-7:c -10m:a -2:e 0:d"; A2="-7:a -10m:g -2:b 0:h"; B="-2:e 0:f -3m:c -10m:d"; B2="-5m:g 0:a -3m:e -10m:h"
+C="-2:c -3m:b -5m:a 0:d"
+tune "$work/selected.wav" 0.36 square pluck "$A" "$A2" "$B" "$B2" "$A" "$A2" "$C" "$A2"
 ogg music_selected "$work/selected.wav" -6
-song "$work/tutorial.wav" 0.6 sine "F3,A3,C4 D3,F3,A3 A#2,D3,F3 C3,E3,G3" \
-  "A4 - C5 - F5 - C5 - F4 - A4 - D5 - A4 - D4 - F4 - A#4 - F4 - E4 - G4 - C5 - G4 -"
+# F major, calm: F=-4, Dm=-7m, Bb=1, C=3, Gm=-2m, Am=0m
+A="-4:g -7m:b 1:g 3:h"; A2="-4:b -7m:g 1:f 3:h"; B="1:g 3:b -4:g -7m:h"; B2="-2m:g 3:f 0m:b -7m:h"
+tune "$work/tutorial.wav" 0.6 sine sine "$A" "$A2" "$B" "$B2" "$A" "$A2"
 ogg music_tutorial "$work/tutorial.wav" -8
 
 du -ch "$out"/*.ogg | tail -1

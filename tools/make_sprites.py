@@ -174,8 +174,30 @@ def close_icon():
     return s, s, [(union(capsule(34, 34, 94, 94, 9), capsule(94, 34, 34, 94, 9)), WHITE)]
 
 
+# Buttons are keycaps, tinted by their colour when drawn: a darker lip under a lit face with a
+# highlight along the top. Held, the face sits down on the lip; off, it is flat and pale.
+LIP = (0.62, 0.62, 0.62)
+FACE = (0.92, 0.92, 0.92)
+
+
 def button_sprite():
-    return 96, 96, [(rounded_rect(48, 48, 47, 47, 24), WHITE)]
+    return 96, 96, [(rounded_rect(48, 48, 47, 47, 24), LIP),
+                    (rounded_rect(48, 44, 47, 43, 24), FACE),
+                    (rounded_rect(48, 20, 36, 10, 10), WHITE)]
+
+
+def button_pressed_sprite():
+    return 96, 96, [(rounded_rect(48, 50, 47, 45, 24), LIP),
+                    (rounded_rect(48, 50, 47, 43, 24), (0.84, 0.84, 0.84))]
+
+
+def burst_ring():
+    """The ring that bursts out when a code is found."""
+    return 256, 256, [(ring(128, 128, 112, 20), WHITE)]
+
+
+def button_disabled_sprite():
+    return 96, 96, [(rounded_rect(48, 48, 47, 47, 24), (0.55, 0.55, 0.58))]
 
 
 def panel_sprite():
@@ -249,6 +271,9 @@ def rank_badge(rank):
 
 SPRITES = {
     "button": button_sprite,
+    "button_pressed": button_pressed_sprite,
+    "button_disabled": button_disabled_sprite,
+    "burst_ring": burst_ring,
     "panel": panel_sprite,
     "circle": circle_sprite,
     "icon_qr": qr_icon,
@@ -266,7 +291,7 @@ SPRITES = {
 }
 
 # Borders (texture pixels) of sprites drawn as nine slices, so corners keep their shape at any size.
-SLICES = {"button": 32, "panel": 24}
+SLICES = {"button": 32, "button_pressed": 32, "button_disabled": 32, "panel": 24}
 
 
 def main():

@@ -4,7 +4,11 @@ the outputs are committed. Layout is for the 1280x720 canvas, positions from the
 import json
 import os
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "prefabs")
+TOOLS = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.join(TOOLS, "..", "assets", "prefabs")
+# The boxes' look is shared with their videos and cards.
+with open(os.path.join(TOOLS, "..", "assets", "catalogue", "boxes.json"), encoding="utf-8") as f:
+    LOOK = json.load(f)["boxes"]
 
 TEXT = "#e8e6f0"
 DARK = "#1b1d2a"
@@ -12,15 +16,26 @@ ACCENT = "#f5a623"
 NAV = "@Canvas"  # the scene's UI root with the panel stack
 
 
-def label(name, text, pos, size, font=28, bold=False, color=TEXT, wrap=True, align="center"):
+def label(name, text, pos, size, font=28, bold=False, color=TEXT, wrap=True, align="center", face=None):
+    c = {"type": "Label", "text": text, "size": size, "fontSize": font, "bold": bold, "color": color,
+         "wrap": wrap, "alignment": align}
+    if face:
+        c["font"] = face
+    return {"name": name, "position": pos, "components": [c]}
+
+
+def title(name, text, pos, size, font, color=ACCENT):
+    return label(name, text, pos, size, font, True, color, False, "center", "display")
+
+
+def sprite(name, sprite_name, pos, size, color="#ffffff", extra=None):
     return {"name": name, "position": pos, "components": [
-        {"type": "Label", "text": text, "size": size, "fontSize": font, "bold": bold, "color": color,
-         "wrap": wrap, "alignment": align}]}
+        {"type": "Sprite", "spriteName": sprite_name, "size": size, "color": color}] + (extra or [])}
 
 
 def button(name, text, pos, size, on_click, color="#3a3d5c", text_color=TEXT, font=24, extra=None):
     components = [
-        {"type": "Sprite", "size": size, "color": color, "cornerRadius": 14},
+        {"type": "Sprite", "spriteName": "button", "size": size, "color": color},
         {"type": "ClickArea"},
         {"type": "Button", "OnClick": on_click},
         {"type": "UILimitClickTime", "_chickInterval": 0.4},
@@ -45,19 +60,27 @@ def push(panel):
 
 
 LOADERS = [  # the transition's order: silaba, categoria, situacion, unatras
-    ("Silaba", "Sílaba", "#2e8b57"),
-    ("Categoria", "Categoría", "#8e44ad"),
-    ("Situacion", "Situación", "#1f5fa8"),
-    ("Unatras", "Una atrás", "#c0392b"),
+    ("Silaba", "silaba"),
+    ("Categoria", "categoria"),
+    ("Situacion", "situacion"),
+    ("Unatras", "unatras"),
 ]
 
 
 SCANNER = "@Canvas/QRScannerPanel"
 
 
-def loader(name, title, colour):
+def loader(name, box):
     # Shown by the transition, the loader fades out and then plays the found challenge's video.
     # The scanner stays in the scene: it is hidden while the loader shows and the video plays.
+    # Its tweens all end before the fade does: the player waits for every one of them.
+    look = LOOK[box]
+    colour, accent = look["colour"], look["accent"]
+    burst = [{"type": "ScaleTween", "from": [0.2, 0.2, 1], "to": [2.4, 2.4, 1], "duration": 0.9, "method": "easeOut"},
+             {"type": "AlphaTween", "from": 1, "to": 0, "duration": 0.9, "method": "easeIn"}]
+    late = [{"type": "ScaleTween", "from": [0.2, 0.2, 1], "to": [3.2, 3.2, 1], "duration": 1.1, "delay": 0.15,
+             "method": "easeOut"},
+            {"type": "AlphaTween", "from": 0.8, "to": 0, "duration": 1.1, "delay": 0.15, "method": "easeIn"}]
     return {"name": name, "active": False, "components": [
         {"type": "Panel"},
         {"type": "SimpleEvent", "OnExecEnable": [call(SCANNER, "ShowHide.Hide")]},
@@ -67,11 +90,21 @@ def loader(name, title, colour):
                  arg_from="@../..:VideoPlayerManager.codeQR"),
         ]},
     ], "children": [
-        {"name": "Backdrop", "components": [{"type": "Sprite", "size": [1280, 720], "color": colour}]},
-        {"name": "Title", "position": [0, -30], "components": [
-            {"type": "Label", "text": title, "size": [900, 120], "fontSize": 96, "bold": True, "color": "#ffffff"},
-            {"type": "ScaleTween", "from": [0.6, 0.6, 1], "to": [1, 1, 1], "duration": 0.5, "method": "easeOut"}]},
-        label("Hint", "Preparando el reto…", [0, 70], [900, 50], 30),
+        sprite("Backdrop", "bg_loader", [0, 0], [1280, 720], colour),
+        sprite("Burst", "burst_ring", [0, -90], [360, 360], accent, burst),
+        sprite("Wave", "burst_ring", [0, -90], [360, 360], "#ffffff", late),
+        sprite("Badge", "circle", [0, -90], [250, 250], accent, [
+            {"type": "ScaleTween", "from": [0.3, 0.3, 1], "to": [1, 1, 1], "duration": 0.45, "method": "easeOutBack"}]),
+        sprite("Icon", look["icon"], [0, -90], [170, 170], colour, [
+            {"type": "ScaleTween", "from": [0.2, 0.2, 1], "to": [1, 1, 1], "duration": 0.5, "delay": 0.05,
+             "method": "easeOutBack"},
+            {"type": "RotationTween", "from": [0, 0, -25], "to": [0, 0, 0], "duration": 0.5, "delay": 0.05,
+             "method": "easeOut"}]),
+        {"name": "Title", "position": [0, 110], "components": [
+            {"type": "Label", "text": look["title"], "size": [1100, 130], "fontSize": 112, "bold": True,
+             "font": "display", "color": "#ffffff", "wrap": False},
+            {"type": "ScaleTween", "from": [0.6, 0.6, 1], "to": [1, 1, 1], "duration": 0.5, "method": "easeOutBack"}]},
+        label("Hint", "Preparando el reto…", [0, 210], [900, 50], 30),
     ]}
 
 
@@ -107,8 +140,8 @@ def video_screen():
          "OnEventPlay": [call("@./Controls/PlayPause/Label", "Label.SetText", "Pausa")],
          "OnEventPause": [call("@./Controls/PlayPause/Label", "Label.SetText", "Seguir")]},
     ], "children": [
-        {"name": "Backdrop", "components": [{"type": "Sprite", "size": [1280, 720], "color": "#14162a"}]},
-        label("Name", "Escanea una caja o elige un juego", [-150, -300], [700, 56], 34, True),
+        sprite("Backdrop", "bg_game", [0, 0], [1280, 720]),
+        title("Name", "Escanea una caja o elige un juego", [-150, -300], [720, 56], 38, "#ffffff"),
         label("Type", "", [430, -300], [380, 40], 24, False, ACCENT),
         label("Description", "", [430, -120], [380, 260], 24, False, TEXT, True, "left"),
         {"name": "Surface", "position": [-150, -40], "components": [
@@ -126,20 +159,24 @@ def video_screen():
             button("Instructions", "Instrucciones", [95, 0], [180, 56], [push("PanelInstructions")]),
         ]},
         {"name": "Loaders", "components": [
-            {"type": "VideoTransitionManager", "loaderType": ["@./" + n for n, _, _ in LOADERS]}],
+            {"type": "VideoTransitionManager", "loaderType": ["@./" + n for n, _ in LOADERS]}],
          "children": [loader(*l) for l in LOADERS]},
     ]}
 
 
-BOXES = [("QV24451MR3", "Situación", "#1f5fa8"), ("QV28832MR3", "Sílaba", "#2e8b57"),
-         ("QV53189MR3", "Categoría", "#8e44ad"), ("QV87784MR3", "Una atrás", "#c0392b")]
+BOXES = [("QV24451MR3", "situacion"), ("QV28832MR3", "silaba"), ("QV53189MR3", "categoria"),
+         ("QV87784MR3", "unatras")]
 KINDS = [("timers", "Con tiempos"), ("notimer", "Sin tiempo"), ("dame3", "Dame 3"), ("empujon", "Empujón")]
 
 
 def game_selection():
     rows = []
-    for r, (code, title, colour) in enumerate(BOXES):
-        cells = [label("Box", title, [-450, 0], [240, 60], 30, True, colour)]
+    for r, (code, box) in enumerate(BOXES):
+        look = LOOK[box]
+        colour = look["colour"]
+        cells = [sprite("Badge", "circle", [-540, 0], [64, 64], look["accent"]),
+                 sprite("Icon", look["icon"], [-540, 0], [44, 44], colour),
+                 label("Box", look["title"], [-420, 0], [180, 60], 30, True, "#ffffff", False, "left", "display")]
         for c, (kind, text) in enumerate(KINDS):
             b = button(kind, text, [-240 + c * 190, 0], [176, 64],
                        [call(NAV, "UINavigationController.PopPanel"),
@@ -149,27 +186,29 @@ def game_selection():
             cells.append(b)
         rows.append({"name": "Box" + str(r), "position": [40, -150 + r * 95], "children": cells})
     return {"name": "PanelGames", "components": [{"type": "Panel"}], "children": [
-        {"name": "Backdrop", "components": [{"type": "Sprite", "size": [1280, 720], "color": "#14162a"},
+        {"name": "Backdrop", "components": [{"type": "Sprite", "spriteName": "bg_game", "size": [1280, 720]},
                                             {"type": "ClickArea"}]},
-        label("Title", "Elige la caja y el juego", [0, -290], [1000, 60], 40, True, ACCENT),
+        title("Title", "Elige la caja y el juego", [0, -290], [1000, 60], 48),
         *rows,
         button("Back", "Volver", [0, 290], [200, 56], [call(NAV, "UINavigationController.PopPanel")]),
     ]}
 
 
-INSTRUCTIONS = [("Cómo jugar", "instructions%2Fcomo-jugar.mp4?v=1"),
-                ("Situación", "instructions%2Finstrucciones-situacion.mp4?v=1"),
-                ("Sílaba", "instructions%2Finstrucciones-silaba.mp4?v=1"),
-                ("Categoría", "instructions%2Finstrucciones-categoria.mp4?v=1"),
-                ("Una atrás", "instructions%2Finstrucciones-unatras.mp4?v=1")]
+INSTRUCTIONS = [("Cómo jugar", "instructions%2Fcomo-jugar.mp4?v=1", "general"),
+                ("Situación", "instructions%2Finstrucciones-situacion.mp4?v=1", "situacion"),
+                ("Sílaba", "instructions%2Finstrucciones-silaba.mp4?v=1", "silaba"),
+                ("Categoría", "instructions%2Finstrucciones-categoria.mp4?v=1", "categoria"),
+                ("Una atrás", "instructions%2Finstrucciones-unatras.mp4?v=1", "unatras")]
 
 
 def instructions():
     rows = []
-    for i, (title, url) in enumerate(INSTRUCTIONS):
+    for i, (name, url, box) in enumerate(INSTRUCTIONS):
+        look = LOOK[box]
         rows.append({"name": "Item" + str(i), "position": [0, -180 + i * 80], "components": [
-            {"type": "VideoInstructionBtn", "nameInstruction": title, "urlInstruction": url}], "children": [
-            label("Title", title, [-150, 0], [220, 50], 26, True),
+            {"type": "VideoInstructionBtn", "nameInstruction": name, "urlInstruction": url}], "children": [
+            sprite("Icon", look["icon"], [-250, 0], [40, 40], look["accent"]),
+            label("Title", name, [-140, 0], [180, 50], 26, True, TEXT, False, "left"),
             button("Here", "Ver", [10, 0], [90, 54], [call("@../", "VideoInstructionBtn.PlayOnInstructionPanel")]),
             button("OnScreen", "En pantalla", [150, 0], [170, 54],
                    [call(NAV, "UINavigationController.PopPanel"), call("@../", "VideoInstructionBtn.PlayInstruction")]),
@@ -187,9 +226,9 @@ def instructions():
          "OnEventPlay": [call("@./Controls/PlayPause/Label", "Label.SetText", "Pausa")],
          "OnEventPause": [call("@./Controls/PlayPause/Label", "Label.SetText", "Seguir")]},
     ], "children": [
-        {"name": "Backdrop", "components": [{"type": "Sprite", "size": [1280, 720], "color": "#14162a"},
+        {"name": "Backdrop", "components": [{"type": "Sprite", "spriteName": "bg_game", "size": [1280, 720]},
                                             {"type": "ClickArea"}]},
-        label("Title", "Instrucciones", [0, -300], [900, 60], 40, True, ACCENT),
+        title("Title", "Instrucciones", [0, -300], [900, 60], 48),
         {"name": "List", "position": [-380, 0], "components": [
             {"type": "Panel"}, {"type": "AlphaTween", "from": 0.45, "to": 1, "duration": 0.3},
             {"type": "TweenPlayer", "includeChildren": True}], "children": rows},

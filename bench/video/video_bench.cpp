@@ -70,7 +70,7 @@ std::string Videos() { return std::string(QB_ASSETS_DIR) + "/videos"; }
 
 void BM_CachedChallengeToFirstFrame(benchmark::State& state) {
   Rig rig(Videos());
-  std::string url = rig.store.Address() + "/challenges%2Fsilaba.mp4?v=1";
+  std::string url = rig.store.Address() + "/challenges%2Fqvsila0001.mp4?v=1";
   rig.TimeToFirstFrame(url);  // fills the cache
   int requestsBefore = rig.store.RequestCount();
   for (auto _ : state) {
@@ -84,7 +84,7 @@ BENCHMARK(BM_CachedChallengeToFirstFrame)->UseManualTime()->Unit(benchmark::kMil
 
 void BM_UncachedChallengeFromEmbeddedStore(benchmark::State& state) {
   Rig rig(Videos());
-  std::string url = rig.store.Address() + "/challenges%2Fsilaba.mp4?v=1";
+  std::string url = rig.store.Address() + "/challenges%2Fqvsila0001.mp4?v=1";
   int requestsBefore = rig.store.RequestCount();
   for (auto _ : state) {
     fs::remove_all(rig.data / "Data");
@@ -112,7 +112,7 @@ bool MakeLargeVideo(const fs::path& file) {
                     "-c:v libx264 -preset ultrafast -b:v 22M -maxrate 22M -bufsize 22M -pix_fmt yuv420p '" +
                     file.string() + "' 2>/dev/null";
   if (std::system(cmd.c_str()) == 0 && fs::exists(file) && fs::file_size(file) > 40'000'000) return true;
-  fs::copy_file(Videos() + "/challenges/silaba.mp4", file, fs::copy_options::overwrite_existing);
+  fs::copy_file(Videos() + "/challenges/qvsila0001.mp4", file, fs::copy_options::overwrite_existing);
   std::ofstream out(file, std::ios::binary | std::ios::app);
   const uint32_t size = 50'000'000;
   unsigned char header[8] = {uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size), 'f', 'r', 'e', 'e'};

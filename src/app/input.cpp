@@ -105,8 +105,7 @@ void Input::Handle(const SDL_Event& e) {
 
 void Input::Press(float x, float y) {
   pressed_ = true;
-  pressedArea_ = nullptr;
-  pressedAlive_.reset();
+  ReleasePressedArea();
   dragging_ = nullptr;
   draggingAlive_.reset();
   Vec2 local;
@@ -128,7 +127,14 @@ void Input::Press(float x, float y) {
   if (auto* area = RunningArea(hit)) {
     pressedArea_ = area;
     pressedAlive_ = area->AliveToken();
+    area->pressed = true;
   }
+}
+
+void Input::ReleasePressedArea() {
+  if (pressedArea_ && !pressedAlive_.expired()) pressedArea_->pressed = false;
+  pressedArea_ = nullptr;
+  pressedAlive_.reset();
 }
 
 void Input::Drag(float x, float y) {
@@ -152,8 +158,7 @@ Object* Input::Release(float x, float y) {
   ClickArea* area = RunningArea(hit);
   // A press that started elsewhere (a swipe off a button) is not a click.
   bool samePress = !wasPressed || (pressedArea_ == area && !pressedAlive_.expired());
-  pressedArea_ = nullptr;
-  pressedAlive_.reset();
+  ReleasePressedArea();
   if (!samePress) return nullptr;
   // A tap outside the focused input takes the keyboard away from it; a tap on an input gives it.
   TextInput::Unfocus();

@@ -38,6 +38,7 @@ class Input {
 
  private:
   Vec2 ToLogical(float normalizedX, float normalizedY) const;
+  void ReleasePressedArea();
   void UpdateTextInput();
 
   Engine& engine_;

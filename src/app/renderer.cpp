@@ -23,7 +23,9 @@
 #include "engine/log.h"
 #include "engine/object.h"
 #include "toolkit/canvas.h"
+#include "toolkit/button.h"
 #include "toolkit/click_area.h"
+#include "toolkit/font_files.h"
 #include "toolkit/image.h"
 #include "toolkit/label.h"
 #include "toolkit/mesh.h"
@@ -34,11 +36,10 @@
 #include "toolkit/text_input.h"
 #include "toolkit/toggle.h"
 #include "toolkit/widget.h"
+#include "ui/ui_limit_click_time.h"
 
 namespace {
 
-constexpr const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr Color kAccent{0.98f, 0.62f, 0.20f, 1};
 constexpr Color kMuted{0.34f, 0.36f, 0.42f, 1};
 constexpr Color kInk{0.10f, 0.10f, 0.13f, 1};
@@ -168,12 +169,26 @@ std::vector<Span> RepeatSpans(float p0, float p1, float u0, float u1) {
   return out;
 }
 
+// How a button shows its state: held down (a press on it, or the click throttle holding it) or off.
+enum class Look { Normal, Pressed, Disabled };
+
 struct DrawItem {
   Object* object;
   Affine world;
   float alpha;  // product of the panel alphas from the canvas down
   Canvas* canvas = nullptr;  // set on a canvas root: its background goes first
+  Look look = Look::Normal;  // of the button on this object
 };
+
+Look ButtonLook(const Object& o) {
+  auto* button = o.GetComponent<Button>();
+  if (!button || !button->IsRunning()) return Look::Normal;
+  auto* area = o.GetComponent<ClickArea>();
+  auto* limiter = o.GetComponent<UILimitClickTime>();
+  bool held = limiter && limiter->Holding();
+  if (area && area->IsRunning()) return area->pressed ? Look::Pressed : Look::Normal;
+  return held ? Look::Pressed : Look::Disabled;
+}
 
 int DepthOf(const Object& o) {
   auto* w = o.GetComponent<Widget>();
@@ -184,7 +199,11 @@ void Collect(Object& o, const Affine& parent, float alpha, std::vector<DrawItem>
   if (!o.activeSelf() || o.IsDestroyed()) return;
   Affine world = isCanvasRoot ? parent : parent * Affine::Local(o.transform);
   if (auto* panel = o.GetComponent<Panel>(); panel && panel->IsRunning()) alpha *= std::clamp(panel->alpha, 0.0f, 1.0f);
-  out.push_back({&o, world, alpha, isCanvasRoot ? o.GetComponent<Canvas>() : nullptr});
+  Look look = ButtonLook(o);
+  // A held button sinks a little; an off one fades with everything on it.
+  if (look == Look::Pressed) world = world * Affine{0.96f, 0, 0, 0.96f, 0, 3};
+  if (look == Look::Disabled) alpha *= 0.55f;
+  out.push_back({&o, world, alpha, isCanvasRoot ? o.GetComponent<Canvas>() : nullptr, look});
   const auto& kids = o.children();
   if (kids.empty()) return;
   std::vector<std::pair<int, Object*>> order;
@@ -243,8 +262,8 @@ struct Renderer::Impl {
 
   struct FontKey {
     int size;
-    bool bold;
-    bool operator<(const FontKey& o) const { return size != o.size ? size < o.size : bold < o.bold; }
+    FontFace face;
+    bool operator<(const FontKey& o) const { return size != o.size ? size < o.size : face < o.face; }
   };
   std::map<FontKey, TTF_Font*> fonts;
   std::set<std::string> missingFonts;
@@ -395,33 +414,42 @@ struct Renderer::Impl {
 
   // ---- text ----
 
-  TTF_Font* Font(int size, bool bold) {
+  TTF_Font* Font(int size, FontFace face) {
     size = std::clamp(size, 4, 400);
-    FontKey key{size, bold};
+    FontKey key{size, face};
     if (auto it = fonts.find(key); it != fonts.end()) return it->second;
-    const char* path = bold ? kFontBold : kFontRegular;
-    TTF_Font* f = TTF_OpenFont(path, size);
-    if (!f && bold) f = TTF_OpenFont(kFontRegular, size);
+    const std::string& path = FontFile(face);
+    if (const std::string& note = FontFallbackNote(face); !note.empty() && missingFonts.insert(note).second)
+      Log::Warning(note);
+    TTF_Font* f = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), size);
+    if (!f && face != FontFace::Body && !FontFile(FontFace::Body).empty())
+      f = TTF_OpenFont(FontFile(FontFace::Body).c_str(), size);
     if (!f) {
-      if (missingFonts.insert(path).second) Log::Error(std::string("Font not found: ") + path);
+      if (missingFonts.insert(path).second) Log::Error("Font not found: " + (path.empty() ? std::string("none") : path));
       return nullptr;
     }
     fonts[key] = f;
     return f;
   }
 
+  static FontFace FaceOf(const Label& l) {
+    if (l.font == "display") return FontFace::Display;
+    return l.bold ? FontFace::BodyBold : FontFace::Body;
+  }
+
   // White text; the colour is applied when it is drawn. wrapWidth 0 breaks at newlines only.
-  const TextTexture* Text(const std::string& text, int size, bool bold, int wrapWidth, int align) {
+  const TextTexture* Text(const std::string& text, int size, FontFace face, int wrapWidth, int align) {
     if (text.empty()) return nullptr;
     std::string key = text;
     key += '\x1f';
-    key += std::to_string(size) + (bold ? "b" : "r") + std::to_string(wrapWidth) + ":" + std::to_string(align);
+    key += std::to_string(size) + "f" + std::to_string(static_cast<int>(face)) + std::to_string(wrapWidth) + ":" +
+           std::to_string(align);
     if (auto it = texts.find(key); it != texts.end()) {
       ++stats.labelHits;
       it->second.lastFrame = frame;
       return &it->second;
     }
-    TTF_Font* font = Font(size, bold);
+    TTF_Font* font = Font(size, face);
     if (!font) return nullptr;
     TTF_SetFontWrappedAlign(font, align);
     SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255},
@@ -460,10 +488,10 @@ struct Renderer::Impl {
 
   // Text placed inside a box: horizontally by alignment, vertically centred. With `tailOnly`, text
   // wider than the box shows its end (an input being typed into). Returns the text's right edge.
-  float TextIn(const Affine& m, Rect box, const std::string& text, int size, bool bold, bool wrap, int align,
+  float TextIn(const Affine& m, Rect box, const std::string& text, int size, FontFace face, bool wrap, int align,
                Color color, bool tailOnly = false) {
     int wrapWidth = wrap && box.width > 0 ? static_cast<int>(box.width) : 0;
-    const TextTexture* t = Text(text, size, bold, wrapWidth, align);
+    const TextTexture* t = Text(text, size, face, wrapWidth, align);
     if (!t) return box.x;
     float w = static_cast<float>(t->w), h = static_cast<float>(t->h);
     Rect uv{0, 0, 1, 1};
@@ -482,7 +510,8 @@ struct Renderer::Impl {
 
   // ---- sprites and images ----
 
-  SpriteTexture& SpriteFor(const std::string& name) {
+  // `quiet`: a missing file is expected (an optional variant), not worth a warning.
+  SpriteTexture& SpriteFor(const std::string& name, bool quiet = false) {
     auto it = sprites.find(name);
     if (it == sprites.end()) {
       SpriteTexture s;
@@ -494,7 +523,7 @@ struct Renderer::Impl {
         SDL_QueryTexture(s.texture, nullptr, nullptr, &s.w, &s.h);
         SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_BLEND);
         if (auto sl = slices.find(name); sl != slices.end()) s.border = sl->second;
-      } else if (warnedSprites.insert(name).second) {
+      } else if (!quiet && warnedSprites.insert(name).second) {
         Log::Warning("Sprite not found: " + name);
       }
       it = sprites.emplace(name, s).first;
@@ -503,16 +532,30 @@ struct Renderer::Impl {
     return it->second;
   }
 
-  void DrawSprite(const Affine& m, const Sprite& s, float alpha) {
+  // A button's sprite in its state: the "_pressed" or "_disabled" variant of the sprite when there
+  // is one, otherwise the same sprite darkened or greyed.
+  void DrawSprite(const Affine& m, const Sprite& s, float alpha, Look look) {
     Color color = Mul(s.color, alpha);
     Rect r{-s.size.x / 2, -s.size.y / 2, s.size.x, s.size.y};
     float fill = std::clamp(s.fillAmount, 0.0f, 1.0f);
     if (fill <= 0) return;
-    if (s.spriteName.empty()) {
+    std::string name = s.spriteName;
+    if (look != Look::Normal) {
+      std::string variant = name + (look == Look::Pressed ? "_pressed" : "_disabled");
+      bool hasVariant = !name.empty() && SpriteFor(variant, true).texture;
+      if (hasVariant) name = variant;
+      if (look == Look::Pressed && !hasVariant) color = {color.r * 0.8f, color.g * 0.8f, color.b * 0.8f, color.a};
+      if (look == Look::Disabled) {
+        float grey = 0.2126f * color.r + 0.7152f * color.g + 0.0722f * color.b;
+        color = {grey + (color.r - grey) * 0.25f, grey + (color.g - grey) * 0.25f, grey + (color.b - grey) * 0.25f,
+                 color.a};
+      }
+    }
+    if (name.empty()) {
       Box(m, r, color, s.cornerRadius, fill);
       return;
     }
-    SpriteTexture& tex = SpriteFor(s.spriteName);
+    SpriteTexture& tex = SpriteFor(name);
     if (!tex.texture) {
       Box(m, r, color, s.cornerRadius, fill);
       return;
@@ -624,9 +667,9 @@ struct Renderer::Impl {
     Rect inner{r.x + pad, r.y, std::max(0.0f, w - 2 * pad), h};
     float end = inner.x;
     if (!input.value().empty()) {
-      end = TextIn(m, inner, input.value(), input.fontSize, false, false, TTF_WRAPPED_ALIGN_LEFT, ink, true);
+      end = TextIn(m, inner, input.value(), input.fontSize, FontFace::Body, false, TTF_WRAPPED_ALIGN_LEFT, ink, true);
     } else if (!input.placeholder.empty()) {
-      TextIn(m, inner, input.placeholder, input.fontSize, false, false, TTF_WRAPPED_ALIGN_LEFT, Mul(ink, 0.45f), true);
+      TextIn(m, inner, input.placeholder, input.fontSize, FontFace::Body, false, TTF_WRAPPED_ALIGN_LEFT, Mul(ink, 0.45f), true);
     }
     if (focused && std::fmod(now, 1.0) < 0.6) {
       float ch = input.fontSize * 1.15f;
@@ -643,7 +686,7 @@ struct Renderer::Impl {
     float arrow = std::min(h * 0.3f, 14.0f);
     Rect inner{r.x + pad, r.y, std::max(0.0f, w - 3 * pad - arrow), h};
     int size = std::clamp(static_cast<int>(h * 0.5f), 12, 40);
-    TextIn(m, inner, list.value(), size, false, false, TTF_WRAPPED_ALIGN_LEFT, ink, true);
+    TextIn(m, inner, list.value(), size, FontFace::Body, false, TTF_WRAPPED_ALIGN_LEFT, ink, true);
     // The little "opens a list" triangle on the right.
     float cx = r.x + w - pad - arrow / 2;
     Vec2 p[3] = {m.Apply({cx - arrow / 2, -arrow / 4}), m.Apply({cx + arrow / 2, -arrow / 4}), m.Apply({cx, arrow / 3})};
@@ -655,7 +698,7 @@ struct Renderer::Impl {
   void DrawLabel(const Affine& m, const Label& l, float alpha) {
     if (l.text.empty()) return;
     Rect r{-l.size.x / 2, -l.size.y / 2, l.size.x, l.size.y};
-    TextIn(m, r, l.text, l.fontSize, l.bold, l.wrap, AlignOf(l.alignment), Mul(l.color, alpha));
+    TextIn(m, r, l.text, l.fontSize, FaceOf(l), l.wrap, AlignOf(l.alignment), Mul(l.color, alpha));
   }
 
   void DrawObject(const DrawItem& item) {
@@ -664,7 +707,7 @@ struct Renderer::Impl {
       Component* comp = c.get();
       if (!comp->IsRunning()) continue;
       if (auto* s = dynamic_cast<Sprite*>(comp)) {
-        DrawSprite(item.world, *s, item.alpha);
+        DrawSprite(item.world, *s, item.alpha, item.look);
       } else if (auto* img = dynamic_cast<Image*>(comp)) {
         DrawImage(item.world, *img, item.alpha);
       } else if (auto* mesh = dynamic_cast<Mesh*>(comp)) {
@@ -707,9 +750,9 @@ struct Renderer::Impl {
     const int size = 26;
     // Wrapped text comes back as wide as the wrap length: wrap only what does not fit one line.
     int wrap = 0, lineWidth = 0;
-    if (TTF_Font* font = Font(size, false); font && TTF_SizeUTF8(font, toast.text.c_str(), &lineWidth, nullptr) == 0)
+    if (TTF_Font* font = Font(size, FontFace::Body); font && TTF_SizeUTF8(font, toast.text.c_str(), &lineWidth, nullptr) == 0)
       wrap = lineWidth > 880 ? 880 : 0;
-    const TextTexture* t = Text(toast.text, size, false, wrap, TTF_WRAPPED_ALIGN_CENTER);
+    const TextTexture* t = Text(toast.text, size, FontFace::Body, wrap, TTF_WRAPPED_ALIGN_CENTER);
     if (!t) return;
     float w = t->w + 56.0f, h = t->h + 28.0f;
     Affine m{1, 0, 0, 1, kWidth / 2.0f, kHeight - 70.0f - h / 2};

@@ -18,6 +18,8 @@ class ClickArea : public Component {
  public:
   Vec2 size{0, 0};  // zero: the size of the widget on the same object
   std::function<void()> listener;
+  // Held down: a press began on it and has not been released (input sets it, the renderer shows it).
+  bool pressed = false;
 
   // Delivers a click; false when the area is off or its object is not running.
   bool Click();

@@ -9,6 +9,7 @@ class Label : public Widget {
   std::string text;
   int fontSize = 28;
   bool bold = false;
+  std::string font;  // "display": the title face (big numbers too); anything else: body text
   bool wrap = true;
   std::string alignment = "center";  // "left", "center", "right"
 

@@ -10,6 +10,18 @@ float Ease(const std::string& method, float f) {
   if (method == "easeIn") return f * f;
   if (method == "easeOut") return 1 - (1 - f) * (1 - f);
   if (method == "easeInOut") return f < 0.5f ? 2 * f * f : 1 - std::pow(-2 * f + 2, 2.0f) / 2;
+  if (method == "easeOutBack") {  // overshoots by a tenth, then settles: a pop
+    const float c = 1.70158f;
+    return 1 + (c + 1) * std::pow(f - 1, 3.0f) + c * std::pow(f - 1, 2.0f);
+  }
+  if (method == "bounce") {  // lands, bounces twice and rests: something dropped on the table
+    const float n = 7.5625f, d = 2.75f;
+    auto arc = [&](float centre, float top) { return n * (f - centre / d) * (f - centre / d) + top; };
+    if (f < 1 / d) return n * f * f;
+    if (f < 2 / d) return arc(1.5f, 0.75f);
+    if (f < 2.5f / d) return arc(2.25f, 0.9375f);
+    return arc(2.625f, 0.984375f);
+  }
   return f;
 }
 }  // namespace

@@ -11,6 +11,8 @@ class UILimitClickTime : public Component {
   Ref<ClickArea> _boxCollider;
 
   void OnClick();
+  // True while the click area is off because of the last click (the button shows as held).
+  bool Holding() const { return holding_; }
 
   static void Describe(TypeBuilder<UILimitClickTime>& t);
 

@@ -6,6 +6,7 @@
 #include "app/backends.h"
 #include "app_fixture.h"
 #include "engine/log.h"
+#include "engine/random.h"
 #include "platform/physics/bullet/bullet_world.h"
 #include "platform/physics/physics_system.h"
 
@@ -64,12 +65,21 @@ TEST_F(FlowTest, ATypedSerialPlaysItsChallengeThroughTheCacheAndASecondRunNeedsN
   const std::string script =
       "scene 2-MainGameScreen\nset @UiQRManager.codeparsed 0123456789\ncall @UiQRManager.SearchCodeSerial\n"
       "print @UiQRManager.resultText\nwait 4\nprint @VideoPlayerManager.codeQR.typecode\n";
+  Random::Seed(7);  // the same draw both times: the second run plays the same challenge
   std::string out = Run(script);
   EXPECT_NE(out.find("@UiQRManager.resultText=¡Codigo encontrado!"), std::string::npos) << out;
   EXPECT_NE(out.find("@VideoPlayerManager.codeQR.typecode=unatras"), std::string::npos) << out;
-  EXPECT_EQ(log.Count("Store GET /challenges%2Funatras.mp4?v=***"), 1);
-  EXPECT_TRUE(std::filesystem::exists(dataDir / "Data" / "challenges%2Funatras.mp4?v=1"));
+  // The code draws one of the box's challenges, each with its own video.
+  int fetched = 0;
+  for (auto& line : log.Lines())
+    fetched += std::regex_match(line, std::regex(R"(Store GET /challenges%2Fqvsuna00\d\d\.mp4\?v=\*\*\*)"));
+  EXPECT_EQ(fetched, 1);
+  int cached = 0;
+  for (auto& entry : std::filesystem::directory_iterator(dataDir / "Data"))
+    cached += std::regex_match(entry.path().filename().string(), std::regex(R"(challenges%2Fqvsuna00\d\d\.mp4\?v=1)"));
+  EXPECT_EQ(cached, 1);
   log.Clear();
+  Random::Seed(7);
   Run(script);
   EXPECT_EQ(log.Count("Store GET "), 0) << "the second play comes from the cache";
 }

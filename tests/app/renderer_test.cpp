@@ -23,6 +23,7 @@
 #include "toolkit/label.h"
 #include "toolkit/slider.h"
 #include "toolkit/sprite.h"
+#include "toolkit/font_files.h"
 #include "toolkit/text_input.h"
 
 namespace fs = std::filesystem;
@@ -377,3 +378,88 @@ TEST_F(RendererTest, DesktopDeviceCountsVibrationsAndHandsReleaseToTheRenderer) 
 }
 
 }  // namespace
+
+TEST_F(RendererTest, ButtonsShowWhenHeldAndWhenOff) {
+  rt.Spawn(R"({"name": "Canvas", "components": [{"type": "Canvas", "background": "#000000"}], "children": [
+      {"name": "Ok", "position": [-300, 0, 0], "components": [
+        {"type": "Sprite", "size": [200, 100], "color": "#f0a020"}, {"type": "ClickArea"}, {"type": "Button"}]},
+      {"name": "Off", "position": [300, 0, 0], "components": [
+        {"type": "Sprite", "size": [200, 100], "color": "#f0a020"}, {"type": "ClickArea"}, {"type": "Button"}]}]})");
+  rt.Step();
+  Input input(rt.engine, *renderer);
+  auto normal = Shot("normal.png");
+  Rgba up = normal->At(340, 360);
+  EXPECT_TRUE(Near(up, {0xf0, 0xa0, 0x20, 255}));
+
+  input.Press(340, 360);
+  EXPECT_TRUE(Get<ClickArea>("Canvas/Ok")->pressed);
+  auto held = Shot("held.png");
+  Rgba down = held->At(340, 360);
+  EXPECT_LT(down.r, up.r - 20) << "a held button is darker";
+  EXPECT_TRUE(Near(held->At(340, 360 - 48), {0, 0, 0, 255})) << "and sinks a little, its top edge moving down";
+  EXPECT_EQ(input.Release(340, 360), rt.engine.Find("Canvas/Ok"));
+  EXPECT_FALSE(Get<ClickArea>("Canvas/Ok")->pressed);
+  input.Press(340, 360);
+  input.Release(940, 360);  // a swipe off the button lets it go too
+  EXPECT_FALSE(Get<ClickArea>("Canvas/Ok")->pressed);
+
+  Get<ClickArea>("Canvas/Off")->SetEnabled(false);
+  auto off = Shot("off.png");
+  Rgba grey = off->At(940, 360);
+  EXPECT_LT(std::abs(grey.r - grey.b), std::abs(up.r - up.b) / 2) << "an off button loses its colour";
+  EXPECT_LT(grey.r + grey.g + grey.b, up.r + up.g + up.b) << "and fades";
+  EXPECT_TRUE(Near(off->At(340, 360), up)) << "the other button is untouched";
+}
+
+TEST_F(RendererTest, AHeldButtonUsesItsPressedSpriteWhenThereIsOne) {
+  // A sprite folder of our own: "key" and its "key_pressed" variant in two plain colours.
+  fs::path assets = dir / "assets";
+  fs::create_directories(assets / "sprites");
+  auto plain = [&](const std::string& name, Uint8 r, Uint8 g, Uint8 b) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, r, g, b, 255));
+    IMG_SavePNG(s, (assets / "sprites" / (name + ".png")).string().c_str());
+    SDL_FreeSurface(s);
+  };
+  plain("key", 250, 250, 250);
+  plain("key_pressed", 20, 200, 20);
+  auto previous = Assets::Root();
+  Assets::SetRoot(assets);
+  renderer = std::make_unique<Renderer>(session->renderer());
+  rt.Spawn(R"({"name": "Canvas", "components": [{"type": "Canvas", "background": "#000000"}], "children": [
+      {"name": "Key", "components": [
+        {"type": "Sprite", "spriteName": "key", "size": [200, 100]}, {"type": "ClickArea"}, {"type": "Button"}]}]})");
+  rt.Step();
+  Input input(rt.engine, *renderer);
+  EXPECT_TRUE(Near(Shot("key.png")->At(640, 360), {250, 250, 250, 255}));
+  input.Press(640, 360);
+  EXPECT_TRUE(Near(Shot("key_held.png")->At(640, 360), {20, 200, 20, 255}));
+  Assets::SetRoot(previous);
+}
+
+TEST_F(RendererTest, DisplayLabelsUseTheTitleFace) {
+  ASSERT_NE(FontFile(FontFace::Display), "");
+  EXPECT_NE(FontFile(FontFace::Display), FontFile(FontFace::BodyBold)) << FontFallbackNote(FontFace::Display);
+  EXPECT_EQ(FontFallbackNote(FontFace::Body), "");
+  rt.Spawn(R"({"name": "Canvas", "components": [{"type": "Canvas", "background": "#000000"}], "children": [
+      {"name": "Body", "position": [0, -100, 0], "components": [
+        {"type": "Label", "text": "Quimbaro 30", "fontSize": 60, "bold": true, "size": [1200, 100], "color": "#ffffff"}]},
+      {"name": "Title", "position": [0, 100, 0], "components": [
+        {"type": "Label", "text": "Quimbaro 30", "fontSize": 60, "bold": true, "font": "display",
+         "size": [1200, 100], "color": "#ffffff"}]}]})");
+  auto png = Shot();
+  // The same text in two faces: their ink differs row by row.
+  auto ink = [&](int top) {
+    std::vector<int> rows;
+    for (int y = top; y < top + 100; ++y) {
+      int n = 0;
+      for (int x = 0; x < 1280; ++x) n += png->At(x, y).r > 128;
+      rows.push_back(n);
+    }
+    return rows;
+  };
+  EXPECT_NE(ink(210), ink(410));
+  int titleInk = 0;
+  for (int n : ink(410)) titleInk += n;
+  EXPECT_GT(titleInk, 2000) << "the title is drawn";
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 
@@ -93,7 +95,10 @@ TEST(CatalogueSheet, ShippedSheetCoversEveryDrawableId) {
     EXPECT_TRUE(byId.emplace(d.id, &d).second) << "duplicate " << d.id;
     EXPECT_TRUE(names.insert(d.name).second) << "duplicate name " << d.name;
     EXPECT_FALSE(d.description.empty()) << d.id;
-    EXPECT_EQ(d.url, ContentStoreUrl("challenges%2F" + d.typecode + ".mp4?v=1")) << d.id;
+    // Each challenge names its own video; lower-case, so no upper-case "F" can cut its cache name.
+    std::string file = d.id;
+    std::transform(file.begin(), file.end(), file.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    EXPECT_EQ(d.url, ContentStoreUrl("challenges%2F" + file + ".mp4?v=1")) << d.id;
     EXPECT_GT(d.timer, 0);
   }
   std::map<std::string, std::string> typeOf = {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/runtime.h"
 #include "toolkit/button.h"
 #include "toolkit/components.h"
@@ -103,5 +105,30 @@ TEST_F(ToolkitTest, TweensPlayForwardAndBackAndReportFinishedAfterSwitchingOff) 
   rt.Advance(0.6);  // the delay applies again to each new play
   EXPECT_FLOAT_EQ(rt.engine.Find("W")->transform.position.x, 0);
   EXPECT_EQ(done, 2);
+}
+
+TEST_F(ToolkitTest, PopAndBounceEasingsOvershootOrLandAndEndExactlyOnTheTarget) {
+  // Samples of a 1-second position tween from 0 to 100 with each easing, every tenth of a second.
+  auto run = [&](const std::string& method) {
+    rt.Spawn(R"({"name": "T", "components": [{"type": "PositionTween", "duration": 1, "to": [100, 0, 0],
+        "method": ")" + method + R"("}]})");
+    std::vector<float> xs;
+    for (int i = 0; i < 10; ++i) {
+      rt.Advance(0.1);
+      xs.push_back(rt.engine.Find("T")->transform.position.x);
+    }
+    Object::Destroy(rt.engine.Find("T"));
+    rt.Step();
+    return xs;
+  };
+  auto pop = run("easeOutBack");
+  EXPECT_GT(*std::max_element(pop.begin(), pop.end()), 105) << "a pop overshoots";
+  EXPECT_NEAR(pop.back(), 100, 0.5);
+  auto bounce = run("bounce");
+  int risesAfterFalls = 0;
+  for (size_t i = 2; i < bounce.size(); ++i) risesAfterFalls += bounce[i - 1] < bounce[i - 2] && bounce[i] > bounce[i - 1];
+  EXPECT_GE(risesAfterFalls, 1) << "it comes back up after landing";
+  EXPECT_LE(*std::max_element(bounce.begin(), bounce.end()), 100.5) << "never past the table";
+  EXPECT_NEAR(bounce.back(), 100, 0.5);
 }
 }  // namespace

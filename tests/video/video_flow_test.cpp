@@ -1,6 +1,7 @@
 // The video prefabs in a scene like the main game screen: they build, and a challenge found by the
 // scanner reaches the video screen and plays through the cache.
 #include "catalogue/components.h"
+#include "engine/random.h"
 #include "engine/scene_builder.h"
 #include "catalogue/qr_scanner_manager.h"
 #include "platform/content/httplib/embedded_store.h"
@@ -78,17 +79,21 @@ class VideoFlowTest : public VideoFixture {
 
 TEST_F(VideoFlowTest, AScannedChallengePlaysThroughTheCacheAndComesFromItTheSecondTime) {
   Load();
+  Random::Seed(7);  // the same draw both times: the second scan finds the same challenge
   ScanTyped("qv24451mr3");
   EXPECT_EQ(screen->codeQR.id.substr(0, 8), "QVSITU00");
   EXPECT_EQ(screen->namechallenge->text, screen->codeQR.name);
   // The loader shows over the hidden scanner, fades out and the video plays from its stored copy.
   ASSERT_TRUE(rt.StepUntil([&] { return screen->ctrl_videoplayer->GetCurrentState() == VideoState::Playing; }));
   EXPECT_FALSE(Scanner()->activeSelf());
-  std::string cached = (Cache() / "challenges%2Fsituacion.mp4?v=1").string();
+  // Every challenge has its own video, named by its id in lower case.
+  std::string file = "qvsitu" + screen->codeQR.id.substr(6);
+  std::string cached = (Cache() / ("challenges%2F" + file + ".mp4?v=1")).string();
   EXPECT_EQ(screen->ctrl_videoplayer->m_strFileName, "file://" + cached);
   EXPECT_TRUE(fs::exists(cached));
-  EXPECT_EQ(log.Count("Store GET /challenges%2Fsituacion.mp4?v=***"), 1);
+  EXPECT_EQ(log.Count("Store GET /challenges%2F" + file + ".mp4?v=***"), 1);
 
+  Random::Seed(7);
   ScanTyped("QV24451MR3");
   ASSERT_TRUE(rt.StepUntil([&] { return !Scanner()->activeSelf(); }));
   ASSERT_TRUE(rt.StepUntil([&] { return screen->ctrl_videoplayer->GetCurrentState() == VideoState::Playing; }));

@@ -73,12 +73,13 @@ TEST(EmbeddedStorePackaged, ServesThePackagedChallengeClips) {
   ASSERT_FALSE(address.empty());
   EXPECT_EQ(StartEmbeddedContentStore(std::string(QB_ASSETS_DIR) + "/videos"), address);
   CurlHttp http;
-  for (const char* type : {"situacion", "silaba", "categoria", "unatras"}) {
-    auto req = http.Get(address + "/challenges%2F" + type + ".mp4?v=1");
+  // One challenge of each box; every challenge has its own generated file.
+  for (const char* name : {"qvsitu0001", "qvsila0001", "qvcate0001", "qvsuna0001"}) {
+    auto req = http.Get(address + "/challenges%2F" + name + ".mp4?v=1");
     ASSERT_TRUE(DrainUntil([&] { return req->IsDone(); }));
-    EXPECT_EQ(req->Error(), "") << type;
-    EXPECT_GT(req->Body().size(), 1000u) << type;
-    EXPECT_LT(req->Body().size(), 1000000u) << type;
+    EXPECT_EQ(req->Error(), "") << name;
+    EXPECT_GT(req->Body().size(), 1000u) << name;
+    EXPECT_LT(req->Body().size(), 1000000u) << name;
   }
   StopEmbeddedContentStore();
 }

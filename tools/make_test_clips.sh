@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Makes the tiny test clips in tests/platform/video/data/ (committed). The packaged challenge and
+# instruction videos are made by tools/make_media.py at build time.
+# Needs ffmpeg: apt-get install -y --no-install-recommends ffmpeg
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+testdata="$root/tests/platform/video/data"
+mkdir -p "$testdata"
+
+# A one-second clip and a video of a single frame.
+ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc=s=160x120:r=24:d=1" \
+  -f lavfi -i "sine=frequency=440:sample_rate=22050:duration=1" \
+  -c:v libx264 -preset veryslow -crf 35 -pix_fmt yuv420p -c:a aac -b:a 24k -ac 1 -shortest \
+  "$testdata/one_second.mp4"
+ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc=s=160x120:r=24" -frames:v 1 \
+  -c:v libx264 -pix_fmt yuv420p "$testdata/one_frame.mp4"
+
+ls -l "$testdata"
