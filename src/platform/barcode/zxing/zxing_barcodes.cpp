@@ -37,9 +37,9 @@ cv::Mat Half(const cv::Mat& grey) {
   return half;
 }
 
-// Each pixel against a Gaussian-weighted mean of about four modules of a card at arm's length
-// (25 px at half size), one grey level below it: faint modules still split from their paper, where
-// the local-average binarizer treats blocks of little contrast as flat.
+// Each pixel against a Gaussian-weighted mean over 25 px at half size (several modules of a card at
+// arm's length), one grey level below it: faint modules still split from their paper, where the
+// local-average binarizer treats blocks of little contrast as flat.
 cv::Mat LocalContrast(const cv::Mat& half) {
   cv::Mat binary;
   cv::adaptiveThreshold(half, binary, 255, cv::ADAPTIVE_THRESH_GAUSSIAN_C, cv::THRESH_BINARY, 25, 1);
