@@ -169,8 +169,7 @@ inline HardFrame RenderCard(const std::string& text, const CardLook& look, std::
     for (size_t i = 0; i < 4; ++i) out.code[i] = code[i] / float(kSuper);
 
     // Card onto the table.
-    // Kept between frames: fresh buffers this large cost more in page faults than the drawing.
-    thread_local cv::Mat warped, mask;
+    cv::Mat warped, mask;
     cv::warpPerspective(card, warped, homography, cv::Size(W, H), cv::INTER_LINEAR, cv::BORDER_CONSTANT, 0);
     cv::warpPerspective(cv::Mat(card.size(), CV_32FC1, cv::Scalar(1)), mask, homography, cv::Size(W, H),
                         cv::INTER_LINEAR, cv::BORDER_CONSTANT, 0);
@@ -183,7 +182,6 @@ inline HardFrame RenderCard(const std::string& text, const CardLook& look, std::
     frame += (card3 - frame).mul(mask3);
   }
 
-  // Light, optics, then sensor noise.
   // Light: level, a gradient in a random direction, a warm or cool cast, glare.
   const double dir = Uniform(rng, 0, 2 * CV_PI);
   const cv::Vec3f cast(float(Uniform(rng, 0.92, 1.0)), float(Uniform(rng, 0.95, 1.0)), float(Uniform(rng, 0.85, 1.0)));
