@@ -1,21 +1,38 @@
-// Decode time per frame: the default parser, each option, the default without its GlobalHistogram
-// fallback, and zbar on the same frames.
+// Decode time per frame and read rate, per decoder option, with zbar on the same frames.
+//
+// Decode: the box code picture and an empty table of frames.h, each option of the reader.
+// HardFrames: the held-out generated frames of a card in bad conditions (seeds 1000 on; the
+// passes were tuned on seeds 0-59), read rate per kind, decode time with a code (every hard frame)
+// and without (generated empty tables, and the flat table of frames.h), and the photo set. Run on
+// one core for the figures:
+//   taskset -c 2 qb_bench_scanning --benchmark_filter=HardFrames --benchmark_counters_tabular=true
 #ifdef QB_HAVE_ZBAR
 #include <zbar.h>  // before zxing's headers, whose macros break it
 #endif
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <sstream>
 #include <vector>
 
 #include "engine/log.h"
 #include "frames.h"
+#include "platform/barcode/hard_frames.h"
 #include "platform/barcode/zxing/zxing_barcodes.h"
 #include "scanning/reader/qr_parser.h"
 
 namespace {
 
-enum Variant { kDefault, kNoFallback, kAutoRotate, kTryInverted, kTryHarder };
-const char* kNames[] = {"default", "no_fallback", "auto_rotate", "try_inverted", "try_harder"};
+enum Variant { kDefault, kFirstPassOnly, kAutoRotate, kTryInverted, kTryHarder };
+const char* kNames[] = {"default", "first_pass_only", "auto_rotate", "try_inverted", "try_harder"};
 
 BenchFrame Make(int w, int h, int content) {
   if (content == 0) return EmptyFrame(w, h);
@@ -31,13 +48,13 @@ void Decode(benchmark::State& state) {
   o.ParserTryHarder = variant == kTryHarder;
   QRParser parser(o);
   BarcodeDecodeOptions plain = QRParser::DecoderOptions(o);
-  plain.histogramPass = false;
-  ZXingDecoder noFallback(plain);
+  plain.histogramPass = plain.fixedThresholdPass = plain.localContrastPass = plain.sharpenedPass = false;
+  ZXingDecoder firstPass(plain);
   BenchFrame f = Make(w, h, content);
   int found = 0;
   for (auto _ : state) {
-    bool ok = variant == kNoFallback ? noFallback.Decode(f.pixels.data(), w, h).has_value()
-                                     : parser.Decode(&f.pixels, w, h).has_value();
+    bool ok = variant == kFirstPassOnly ? firstPass.Decode(f.pixels.data(), w, h).has_value()
+                                        : parser.Decode(&f.pixels, w, h).has_value();
     found += ok;
     benchmark::DoNotOptimize(ok);
   }
@@ -48,24 +65,44 @@ void Decode(benchmark::State& state) {
 }
 
 #ifdef QB_HAVE_ZBAR
-void Zbar(benchmark::State& state) {
-  const int w = int(state.range(0)), h = int(state.range(1)), content = int(state.range(2));
-  BenchFrame f = Make(w, h, content);
-  std::vector<uint8_t> grey(size_t(w) * h);
-  zbar::zbar_image_scanner_t* scanner = zbar::zbar_image_scanner_create();
-  zbar::zbar_image_scanner_set_config(scanner, zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
-  zbar::zbar_image_scanner_set_config(scanner, zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
-  int found = 0;
-  for (auto _ : state) {
-    RgbaToGrey(f.pixels.data(), w, h, grey.data());  // zbar wants grey: count the conversion as ours is
+// The QR text zbar finds in a grey frame, or nothing.
+class Zbar {
+ public:
+  Zbar() {
+    zbar::zbar_image_scanner_set_config(scanner_, zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
+    zbar::zbar_image_scanner_set_config(scanner_, zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
+  }
+  ~Zbar() { zbar::zbar_image_scanner_destroy(scanner_); }
+  Zbar(const Zbar&) = delete;
+  Zbar& operator=(const Zbar&) = delete;
+
+  std::optional<std::string> Scan(const uint32_t* rgba, int w, int h) {
+    grey_.resize(size_t(w) * h);
+    RgbaToGrey(rgba, w, h, grey_.data());  // zbar wants grey: count the conversion as ours is
     zbar::zbar_image_t* image = zbar::zbar_image_create();
     zbar::zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
     zbar::zbar_image_set_size(image, unsigned(w), unsigned(h));
-    zbar::zbar_image_set_data(image, grey.data(), grey.size(), nullptr);
-    found += zbar::zbar_scan_image(scanner, image) > 0;
+    zbar::zbar_image_set_data(image, grey_.data(), grey_.size(), nullptr);
+    std::optional<std::string> text;
+    if (zbar::zbar_scan_image(scanner_, image) > 0) {
+      const zbar::zbar_symbol_t* s = zbar::zbar_image_first_symbol(image);
+      text = zbar::zbar_symbol_get_data(s);
+    }
     zbar::zbar_image_destroy(image);
+    return text;
   }
-  zbar::zbar_image_scanner_destroy(scanner);
+
+ private:
+  zbar::zbar_image_scanner_t* scanner_ = zbar::zbar_image_scanner_create();
+  std::vector<uint8_t> grey_;
+};
+
+void ZbarDecode(benchmark::State& state) {
+  const int w = int(state.range(0)), h = int(state.range(1)), content = int(state.range(2));
+  BenchFrame f = Make(w, h, content);
+  Zbar zbar;
+  int found = 0;
+  for (auto _ : state) found += zbar.Scan(f.pixels.data(), w, h).has_value();
   state.counters["found"] = benchmark::Counter(found, benchmark::Counter::kAvgIterations);
   state.SetLabel(content == 0 ? "zbar no code" : content == 1 ? "zbar code" : "zbar dim grey code");
 }
@@ -78,9 +115,209 @@ void Sizes(benchmark::internal::Benchmark* b, bool variants) {
   b->Unit(benchmark::kMillisecond);
 }
 
+// ---- Hard frames ----
+
+constexpr int kHeldOutPerKind = 60;
+constexpr uint32_t kHeldOutSeed = 1000;
+
+struct HardSet {
+  std::vector<HardFrame> codes, empties;
+  BenchFrame flat = EmptyFrame(640, 480);
+  struct Photo {
+    Pixels pixels;
+    int width, height;
+    std::string text;
+  };
+  std::vector<Photo> photos;
+};
+
+const HardSet& Hard() {
+  static const HardSet set = [] {
+    HardSet s;
+    for (HardKind k : kHardKinds)
+      for (int i = 0; i < kHeldOutPerKind; ++i) s.codes.push_back(MakeHardFrame(k, kHeldOutSeed + uint32_t(i)));
+    for (int i = 0; i < kHeldOutPerKind; ++i) s.empties.push_back(MakeEmptyFrame(kHeldOutSeed + uint32_t(i)));
+    namespace fs = std::filesystem;
+    const char* testdata = std::getenv("QB_TESTDATA_DIR");  // a worktree's own checkout has no shared/ beside it
+    fs::path root = fs::path(testdata ? testdata : QB_TESTDATA_DIR) / "qr-photos";
+    if (fs::exists(root))
+      for (auto& e : fs::recursive_directory_iterator(root)) {
+        if (e.path().extension() != ".png" && e.path().extension() != ".jpg") continue;
+        cv::Mat bgr = cv::imread(e.path().string(), cv::IMREAD_COLOR);
+        auto txt = e.path();
+        std::ifstream in(txt.replace_extension(".txt"), std::ios::binary);
+        std::stringstream expected;
+        expected << in.rdbuf();
+        HardSet::Photo p{Pixels(size_t(bgr.cols) * bgr.rows), bgr.cols, bgr.rows, expected.str()};
+        cv::Mat rgba(bgr.rows, bgr.cols, CV_8UC4, p.pixels.data());
+        cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
+        s.photos.push_back(std::move(p));
+      }
+    return s;
+  }();
+  return set;
+}
+
+using Reader = std::function<std::optional<std::string>(const uint32_t* rgba, int w, int h, const HardFrame* hint)>;
+
+// A decoder with the reader's options, some of its extra passes switched off.
+Reader Zxing(BarcodeDecodeOptions o) {
+  auto decoder = std::make_shared<ZXingDecoder>(o);
+  return [decoder](const uint32_t* rgba, int w, int h, const HardFrame*) -> std::optional<std::string> {
+    if (auto r = decoder->Decode(rgba, w, h)) return r->text;
+    return std::nullopt;
+  };
+}
+
+// `first`, then, when it finds nothing, a QR pass on the grey frame made by `prepare`: the options
+// measured and not kept.
+Reader Then(Reader first, std::function<cv::Mat(const cv::Mat& grey, const HardFrame* hint)> prepare) {
+  BarcodeDecodeOptions qr;
+  qr.qrOnly = true;
+  auto plain = std::make_shared<ZXingDecoder>(qr);
+  return
+      [first, prepare, plain](const uint32_t* rgba, int w, int h, const HardFrame* hint) -> std::optional<std::string> {
+        if (auto r = first(rgba, w, h, hint)) return r;
+        std::vector<uint8_t> grey(size_t(w) * h);
+        RgbaToGrey(rgba, w, h, grey.data());
+        cv::Mat prepared = prepare(cv::Mat(h, w, CV_8UC1, grey.data()), hint);
+        if (prepared.empty()) return std::nullopt;
+        if (auto r = plain->DecodeGrey(prepared.data, prepared.cols, prepared.rows, int(prepared.step))) return r->text;
+        return std::nullopt;
+      };
+}
+
+BarcodeDecodeOptions Before() {
+  BarcodeDecodeOptions o = QRParser::DecoderOptions(DeviceCameraOptions::Default());
+  o.fixedThresholdPass = o.localContrastPass = o.sharpenedPass = false;
+  return o;
+}
+
+struct HardOption {
+  const char* name;
+  std::function<Reader()> make;
+};
+
+const std::vector<HardOption>& HardOptions() {
+  static const std::vector<HardOption> options = {
+      {"before: first pass + histogram", [] { return Zxing(Before()); }},
+      {"+ fixed threshold",
+       [] {
+         auto o = Before();
+         o.fixedThresholdPass = true;
+         return Zxing(o);
+       }},
+      {"+ half-size local contrast",
+       [] {
+         auto o = Before();
+         o.localContrastPass = true;
+         return Zxing(o);
+       }},
+      {"+ half-size sharpened",
+       [] {
+         auto o = Before();
+         o.sharpenedPass = true;
+         return Zxing(o);
+       }},
+      {"default (all three)", [] { return Zxing(QRParser::DecoderOptions(DeviceCameraOptions::Default())); }},
+      {"not kept: + half size",
+       [] {
+         return Then(Zxing(Before()), [](const cv::Mat& g, const HardFrame*) {
+           cv::Mat half;
+           cv::resize(g, half, cv::Size(g.cols / 2, g.rows / 2), 0, 0, cv::INTER_AREA);
+           return half;
+         });
+       }},
+      {"not kept: + CLAHE",
+       [] {
+         return Then(Zxing(Before()), [](const cv::Mat& g, const HardFrame*) {
+           cv::Mat out;
+           cv::createCLAHE(4.0, cv::Size(8, 8))->apply(g, out);
+           return out;
+         });
+       }},
+      // Where the card was in the last frame read: here the card's true place, the best such a
+      // region could do. It only helps re-reading a code already read once.
+      {"not kept: default + region x2",
+       [] {
+         return Then(Zxing(QRParser::DecoderOptions(DeviceCameraOptions::Default())), [](const cv::Mat& g,
+                                                                                         const HardFrame* hint) {
+           if (!hint) return cv::Mat();
+           cv::Rect box = cv::boundingRect(std::vector<cv::Point2f>(hint->code.begin(), hint->code.end()));
+           box.x -= box.width / 4, box.y -= box.height / 4, box.width += box.width / 2, box.height += box.height / 2;
+           box &= cv::Rect(0, 0, g.cols, g.rows);
+           cv::Mat up;
+           if (box.area() == 0) return up;
+           cv::resize(g(box), up, cv::Size(), 2, 2, cv::INTER_LINEAR);
+           return up;
+         });
+       }},
+#ifdef QB_HAVE_ZBAR
+      {"zbar",
+       [] {
+         auto zbar = std::make_shared<Zbar>();
+         return Reader([zbar](const uint32_t* rgba, int w, int h, const HardFrame*) { return zbar->Scan(rgba, w, h); });
+       }},
+#endif
+  };
+  return options;
+}
+
+double Percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  return v[size_t(p * double(v.size() - 1))];
+}
+
+void HardFrames(benchmark::State& state) {
+  Log::SetConsole(false);
+  const HardSet& set = Hard();
+  const HardOption& option = HardOptions()[size_t(state.range(0))];
+  Reader read = option.make();
+  using Clock = std::chrono::steady_clock;
+  auto timed = [&](const uint32_t* rgba, int w, int h, const HardFrame* hint, std::vector<double>& ms) {
+    auto t0 = Clock::now();
+    auto r = read(rgba, w, h, hint);
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    return r;
+  };
+  std::map<HardKind, int> read_by_kind;
+  std::vector<double> codeMs, emptyMs, flatMs;
+  int photos = 0;
+  for (auto _ : state) {
+    read_by_kind.clear();
+    codeMs.clear(), emptyMs.clear(), flatMs.clear();
+    photos = 0;
+    for (const HardFrame& f : set.codes) {
+      auto r = timed(f.rgba.data(), f.width, f.height, &f, codeMs);
+      read_by_kind[f.kind] += r && *r == f.text;
+    }
+    for (const HardFrame& f : set.empties) timed(f.rgba.data(), f.width, f.height, nullptr, emptyMs);
+    for (int i = 0; i < kHeldOutPerKind; ++i) timed(set.flat.pixels.data(), 640, 480, nullptr, flatMs);
+    std::vector<double> ignored;
+    for (auto& p : set.photos) {
+      auto r = timed(p.pixels.data(), p.width, p.height, nullptr, ignored);
+      photos += r && *r == p.text;
+    }
+  }
+  int total = 0;
+  for (HardKind k : kHardKinds) {
+    state.counters[HardKindName(k)] = 100.0 * read_by_kind[k] / kHeldOutPerKind;
+    total += read_by_kind[k];
+  }
+  state.counters["all"] = 100.0 * total / double(set.codes.size());
+  state.counters["code_p50"] = Percentile(codeMs, 0.5);
+  state.counters["code_p95"] = Percentile(codeMs, 0.95);
+  state.counters["empty_p50"] = Percentile(emptyMs, 0.5);
+  state.counters["empty_p95"] = Percentile(emptyMs, 0.95);
+  state.counters["flat_p95"] = Percentile(flatMs, 0.95);
+  state.counters["photos"] = photos;
+  state.SetLabel(option.name);
+}
+
 }  // namespace
 
 BENCHMARK(Decode)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, true); });
 #ifdef QB_HAVE_ZBAR
-BENCHMARK(Zbar)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, false); });
+BENCHMARK(ZbarDecode)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, false); });
 #endif
+BENCHMARK(HardFrames)->DenseRange(0, int(HardOptions().size()) - 1)->Iterations(1)->Unit(benchmark::kSecond);

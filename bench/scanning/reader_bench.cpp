@@ -102,4 +102,3 @@ void ScanToFoundLatency(benchmark::State& state) {
 
 BENCHMARK(MainLoopCostPerFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ScanToFoundLatency)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_MAIN();

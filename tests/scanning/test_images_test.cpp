@@ -36,13 +36,13 @@ TEST(TestImages, EachReadsAsItsCode) {
   EXPECT_EQ(r->Value(), "QVSITU0007");
 }
 
-TEST(TestImages, DimGreyCardNeedsTheHistogramFallback) {
+TEST(TestImages, DimGreyCardNeedsTheBadLightPasses) {
   int w, h;
   Pixels px = Load("box_QV53189MR3_dim.png", &w, &h);
   auto withFallback = QRParser().Decode(&px, w, h);
   ASSERT_TRUE(withFallback);
   EXPECT_EQ(withFallback->Value(), "QV53189MR3");
   BarcodeDecodeOptions plain = QRParser::DecoderOptions(DeviceCameraOptions::Default());
-  plain.histogramPass = false;
+  plain.histogramPass = plain.fixedThresholdPass = plain.localContrastPass = plain.sharpenedPass = false;
   EXPECT_FALSE(ZXingDecoder(plain).Decode(px.data(), w, h));
 }

@@ -8,14 +8,22 @@
 #include <vector>
 
 struct BarcodeDecodeOptions {
-  bool qrOnly = false;       // first pass: only QR codes instead of every symbology the decoder knows
+  bool qrOnly = false;       // first pass: only QR codes instead of every symbology the decoder reads safely
   bool tryRotate = false;    // also try the image turned
   bool tryHarder = false;    // the decoder's extra effort
   bool tryInverted = false;  // extra pass on the inverted image, for light-on-dark codes
-  // Extra pass with a global-histogram binarizer, which reads mid-grey modules (codes on grey paper
-  // in dim light) that the default local-average binarizer misses. QR codes only: that is what the
-  // boxes carry, and it keeps the pass cheap.
+  // Extra passes for cards the camera sees badly, each run only when the ones before found nothing
+  // (a frame read at once costs nothing more), in this order. QR codes only: that is what the boxes
+  // carry, and it keeps the passes cheap.
+  // A global-histogram binarizer: mid-grey modules (grey paper in dim light) that the default
+  // local-average binarizer misses.
   bool histogramPass = false;
+  // A fixed mid-grey threshold: small or steeply tilted modules that local averaging smears together.
+  bool fixedThresholdPass = false;
+  // The frame at half size against its local mean, with no contrast floor: dim and faded cards.
+  bool localContrastPass = false;
+  // The frame at half size, sharpened: defocused and motion-blurred cards.
+  bool sharpenedPass = false;
 };
 
 struct DecodedBarcode {

@@ -11,6 +11,9 @@ BarcodeDecodeOptions QRParser::DecoderOptions(const DeviceCameraOptions& options
   o.tryInverted = options.ParserTryInverted;
   o.tryHarder = options.ParserTryHarder;
   o.histogramPass = true;
+  o.fixedThresholdPass = true;
+  o.localContrastPass = true;
+  o.sharpenedPass = true;
   return o;
 }
 

@@ -14,8 +14,9 @@ class QRParser : public IResult {
   std::optional<QRResult> Decode(const Pixels* colors, int width, int height) override;
   const IBarcodeDecoder& Decoder() const { return *decoder_; }
 
-  // How options become decoder settings. Every decode also gets a GlobalHistogram pass for QR codes
-  // when the first pass finds nothing: codes on grey paper in dim light need it.
+  // How options become decoder settings. Every decode also gets the decoder's extra QR passes for
+  // cards seen badly (dim, faded, blurred, tilted) when the first pass finds nothing; they cost
+  // nothing on a frame the first pass reads.
   static BarcodeDecodeOptions DecoderOptions(const DeviceCameraOptions& options);
 
  private:

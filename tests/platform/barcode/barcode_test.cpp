@@ -1,8 +1,12 @@
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <opencv2/imgcodecs.hpp>
 #include <stdexcept>
 
+#include "platform/barcode/hard_frames.h"
 #include "platform/barcode/zxing/zxing_barcodes.h"
 
 namespace {
@@ -66,4 +70,72 @@ TEST(ZXingDecoder, InvertedPassReadsLightOnDark) {
   auto r = ZXingDecoder(inv).Decode(f.data(), 640, 480);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->text, "QV87784MR3");
+}
+
+TEST(ZXingDecoder, FirstPassStillReadsOtherSymbologies) {
+  ZXing::BitMatrix bars =
+      ZXing::MultiFormatWriter(ZXing::BarcodeFormat::EAN13).setMargin(20).encode("5901234123457", 400, 120);
+  std::vector<uint8_t> grey(size_t(bars.width()) * bars.height());
+  for (int y = 0; y < bars.height(); ++y)
+    for (int x = 0; x < bars.width(); ++x) grey[size_t(y) * bars.width() + x] = bars.get(x, y) ? 0 : 255;
+  auto r = ZXingDecoder().DecodeGrey(grey.data(), bars.width(), bars.height(), bars.width());
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->format, "EAN-13");
+  EXPECT_EQ(r->text, "5901234123457");
+  BarcodeDecodeOptions qrOnly;
+  qrOnly.qrOnly = true;
+  EXPECT_FALSE(ZXingDecoder(qrOnly).DecodeGrey(grey.data(), bars.width(), bars.height(), bars.width()));
+}
+
+TEST(ZXingDecoder, SurvivesTheTiltedCardThatAbortsMicroQRDetection) {
+  // zxing 1.4's Micro QR detector fails an assertion on this camera frame (a card holding
+  // QVG9DUU3A5, too steeply tilted to read) and aborts the process.
+  cv::Mat frame =
+      cv::imread(std::string(QB_SOURCE_DIR) + "/tests/platform/barcode/images/tilted_card_micro_qr_abort.png",
+                 cv::IMREAD_GRAYSCALE);
+  ASSERT_FALSE(frame.empty());
+  for (bool passes : {false, true}) {
+    BarcodeDecodeOptions o;
+    o.histogramPass = o.fixedThresholdPass = o.localContrastPass = o.sharpenedPass = passes;
+    auto r = ZXingDecoder(o).DecodeGrey(frame.data, frame.cols, frame.rows, int(frame.step));
+    if (r) {
+      EXPECT_EQ(r->text, "QVG9DUU3A5");
+    }
+  }
+}
+
+// Each extra pass reads a card that every other pass misses.
+TEST(ZXingDecoder, EachBadLightPassReadsACardTheOthersMiss) {
+  struct Case {
+    const char* pass;
+    HardKind kind;
+    uint32_t seed;
+    bool BarcodeDecodeOptions::*flag;
+  };
+  const Case cases[] = {
+      {"fixed threshold", HardKind::Tilted, 3079, &BarcodeDecodeOptions::fixedThresholdPass},
+      {"local contrast", HardKind::LowContrast, 2001, &BarcodeDecodeOptions::localContrastPass},
+      {"sharpened", HardKind::Blurred, 2022, &BarcodeDecodeOptions::sharpenedPass},
+  };
+  BarcodeDecodeOptions all;
+  all.histogramPass = all.fixedThresholdPass = all.localContrastPass = all.sharpenedPass = true;
+  for (const Case& c : cases) {
+    HardFrame f = MakeHardFrame(c.kind, c.seed);
+    BarcodeDecodeOptions without = all;
+    without.*c.flag = false;
+    EXPECT_FALSE(ZXingDecoder(without).Decode(f.rgba.data(), f.width, f.height)) << c.pass;
+    auto r = ZXingDecoder(all).Decode(f.rgba.data(), f.width, f.height);
+    ASSERT_TRUE(r) << c.pass;
+    EXPECT_EQ(r->text, f.text) << c.pass;
+  }
+}
+
+TEST(ZXingDecoder, TinyFramesSkipTheHalfSizePasses) {
+  BarcodeDecodeOptions all;
+  all.histogramPass = all.fixedThresholdPass = all.localContrastPass = all.sharpenedPass = true;
+  ZXingDecoder decoder(all);
+  for (auto [w, h] : {std::pair{1, 1}, std::pair{1, 40}, std::pair{40, 1}, std::pair{3, 3}}) {
+    std::vector<uint8_t> grey(size_t(w) * h, 128);
+    EXPECT_FALSE(decoder.DecodeGrey(grey.data(), w, h, w)) << w << "x" << h;
+  }
 }

@@ -24,7 +24,7 @@ TEST(QRParser, OptionsMapToDecoderPasses) {
   auto o = DeviceCameraOptions::Default();
   auto d = QRParser::DecoderOptions(o);
   EXPECT_FALSE(d.tryRotate || d.tryInverted || d.tryHarder || d.qrOnly);
-  EXPECT_TRUE(d.histogramPass);
+  EXPECT_TRUE(d.histogramPass && d.fixedThresholdPass && d.localContrastPass && d.sharpenedPass);
   o.ParserAutoRotate = o.ParserTryInverted = o.ParserTryHarder = true;
   d = QRParser::DecoderOptions(o);
   EXPECT_TRUE(d.tryRotate && d.tryInverted && d.tryHarder);

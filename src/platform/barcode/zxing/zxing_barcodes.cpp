@@ -5,16 +5,56 @@
 #include <ZXing/MultiFormatWriter.h>
 #include <ZXing/ReadBarcode.h>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
 
 namespace {
 
+// Every symbology but Micro QR: zxing 1.4's Micro QR detector trips an assertion, which aborts the
+// process, on some frames of tilted cards (tests/platform/barcode/images). The boxes carry QR codes.
+const ZXing::BarcodeFormats kEveryFormat = ZXing::BarcodeFormat::LinearCodes | ZXing::BarcodeFormat::Aztec |
+                                           ZXing::BarcodeFormat::DataMatrix | ZXing::BarcodeFormat::MaxiCode |
+                                           ZXing::BarcodeFormat::PDF417 | ZXing::BarcodeFormat::QRCode;
+
 std::optional<DecodedBarcode> Read(const ZXing::ImageView& view, const ZXing::DecodeHints& hints) {
   ZXing::Result r = ZXing::ReadBarcode(view, hints);
   if (!r.isValid()) return std::nullopt;
   return DecodedBarcode{ZXing::ToString(r.format()), r.text()};
+}
+
+std::optional<DecodedBarcode> Read(const cv::Mat& grey, const ZXing::DecodeHints& hints) {
+  return Read(ZXing::ImageView(grey.data, grey.cols, grey.rows, ZXing::ImageFormat::Lum, int(grey.step)), hints);
+}
+
+// 2x2 averaging: halves blur and noise in pixels, and the work of the passes that use it.
+cv::Mat Half(const cv::Mat& grey) {
+  cv::Mat half;
+  cv::resize(grey, half, cv::Size(grey.cols / 2, grey.rows / 2), 0, 0, cv::INTER_AREA);
+  return half;
+}
+
+// Each pixel against a Gaussian-weighted mean over 25 px at half size (several modules of a card at
+// arm's length), one grey level below it: faint modules still split from their paper, where the
+// local-average binarizer treats blocks of little contrast as flat.
+cv::Mat LocalContrast(const cv::Mat& half) {
+  cv::Mat binary;
+  cv::adaptiveThreshold(half, binary, 255, cv::ADAPTIVE_THRESH_GAUSSIAN_C, cv::THRESH_BINARY, 25, 1);
+  return binary;
+}
+
+// Unsharp mask, strong enough to bring back the light gaps between modules that blur fills in.
+// A separable filter rather than GaussianBlur, which hands even a frame this small to OpenCV's
+// thread pool and so wakes a thread per core on every decode.
+cv::Mat Sharpened(const cv::Mat& half) {
+  static const cv::Mat kernel = cv::getGaussianKernel(11, 1.5, CV_32F);
+  cv::Mat blurred, sharp;
+  cv::sepFilter2D(half, blurred, -1, kernel, kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
+  cv::addWeighted(half, 4.0, blurred, -3.0, 0, sharp);
+  return sharp;
 }
 
 }  // namespace
@@ -32,15 +72,31 @@ std::optional<DecodedBarcode> ZXingDecoder::DecodeGrey(const uint8_t* grey, int 
   try {
     ZXing::DecodeHints hints;
     hints.setTryHarder(options_.tryHarder).setTryRotate(options_.tryRotate).setTryDownscale(true);
-    if (options_.qrOnly) hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    hints.setFormats(options_.qrOnly ? ZXing::BarcodeFormats(ZXing::BarcodeFormat::QRCode) : kEveryFormat);
     ZXing::ImageView view(grey, width, height, ZXing::ImageFormat::Lum, stride);
     if (auto r = Read(view, hints)) return r;
 
-    ZXing::DecodeHints histogram = hints;
-    histogram.setFormats(ZXing::BarcodeFormat::QRCode).setBinarizer(ZXing::Binarizer::GlobalHistogram);
+    ZXing::DecodeHints qr = hints;
+    qr.setFormats(ZXing::BarcodeFormat::QRCode);
     if (options_.histogramPass || options_.tryHarder) {
+      ZXing::DecodeHints histogram = qr;
+      histogram.setBinarizer(ZXing::Binarizer::GlobalHistogram);
       if (options_.tryHarder) histogram.setFormats(hints.formats());
       if (auto r = Read(view, histogram)) return r;
+    }
+    if (options_.fixedThresholdPass) {
+      if (auto r = Read(view, ZXing::DecodeHints(qr).setBinarizer(ZXing::Binarizer::FixedThreshold))) return r;
+    }
+    if ((options_.localContrastPass || options_.sharpenedPass) && width >= 2 && height >= 2) {
+      const cv::Mat frame(height, width, CV_8UC1, const_cast<uint8_t*>(grey), size_t(stride));
+      const cv::Mat half = Half(frame);
+      if (options_.localContrastPass) {
+        if (auto r = Read(LocalContrast(half), ZXing::DecodeHints(qr).setBinarizer(ZXing::Binarizer::BoolCast)))
+          return r;
+      }
+      if (options_.sharpenedPass) {
+        if (auto r = Read(Sharpened(half), qr)) return r;
+      }
     }
 
     if (options_.tryInverted) {
@@ -69,8 +125,7 @@ std::vector<uint8_t> ToGrey(const ZXing::BitMatrix& m, int width, int height) {
 }
 }  // namespace
 
-std::vector<uint8_t> ZXingBarcodes::EncodeQR(const std::string& text, int width, int height, int margin,
-                                             int eccLevel) {
+std::vector<uint8_t> ZXingBarcodes::EncodeQR(const std::string& text, int width, int height, int margin, int eccLevel) {
   ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::QRCode);
   if (margin >= 0) writer.setMargin(margin);
   if (eccLevel >= 0) writer.setEccLevel(eccLevel);
