@@ -77,13 +77,16 @@ void UiUpdaterSettings::Initialize() {
 
 void UiUpdaterSettings::ShowLanguage() {
   DataGame* settings = Settings();
-  if (!lang || !settings || !settings->lang) return;
-  std::string shown = *settings->lang;
+  if (!lang || !settings || lang->items.empty()) return;
+  auto offered = [&](std::string_view name) {
+    return std::find(lang->items.begin(), lang->items.end(), name) != lang->items.end();
+  };
+  std::string shown = settings->lang.value_or("");
   for (auto [device, entry] : kDeviceNames)
-    if (shown == device && std::find(lang->items.begin(), lang->items.end(), entry) != lang->items.end())
-      shown = entry;
-  // Showing is not choosing: the list's report of it changes nothing. A language the list does not
-  // offer leaves it as it is.
+    if (shown == device && offered(entry)) shown = entry;
+  // A language the list does not offer: the texts are in the first one.
+  if (!offered(shown)) shown = lang->items.front();
+  // Showing is not choosing: the list's report of it changes nothing.
   showingLanguage_ = true;
   lang->SetValue(shown);
   showingLanguage_ = false;

@@ -139,8 +139,9 @@ TEST_F(SettingsScreenTest, TheListShowsTheStoredLanguageWithoutChangingIt) {
     const char* stored;
     const char* shown;
   };
-  // A first start holds the device language in the platform's English name.
-  const Case cases[] = {{"Català", "Català"}, {"Spanish", "Español"}, {"Klingon", ""}, {"", ""}};
+  // A first start holds the device language in the platform's English name; the texts are Spanish,
+  // the list's first entry, whatever language it does not offer.
+  const Case cases[] = {{"Català", "Català"}, {"Spanish", "Español"}, {"Klingon", "Español"}, {"", "Español"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
     DataGame settings;
