@@ -28,7 +28,7 @@ DataGame* Settings() {
 // On a first start the language is the device's, in the English name the platform gives; the list
 // names languages in their own tongue.
 constexpr std::pair<std::string_view, std::string_view> kDeviceNames[] = {
-    {"Spanish", "Español"}, {"English", "English"}, {"Catalan", "Català"}, {"Basque", "Euskera"},
+    {"Spanish", "Español"},      {"English", "English"}, {"Catalan", "Català"},   {"Basque", "Euskera"},
     {"Portuguese", "Português"}, {"French", "Français"}, {"Italian", "Italiano"}, {"German", "Deutsch"}};
 }  // namespace
 

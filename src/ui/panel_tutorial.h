@@ -15,7 +15,7 @@ class TypeBuilder;
 
 class PanelTutorial : public Component {
  public:
-  Ref<TweenPlayer> mainTween;  // the tween player of this object, looked up when first run
+  Ref<TweenPlayer> mainTween;            // the tween player of this object, looked up when first run
   std::vector<Ref<TweenPlayer>> tweens;  // the steps, in order
   Hook<> OnTutorialStart;
   Hook<> OnTutorialComplete;

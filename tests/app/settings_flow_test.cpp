@@ -111,8 +111,9 @@ TEST_F(SettingsFlowTest, EveryWayOfClosingTheScreenStoresItsChanges) {
 }
 
 TEST_F(SettingsFlowTest, MutesStoreAtOnceAndTheVibrationFlagSurvivesReopening) {
-  Run(std::string(kPastTutorial) + "tap Canvas/Settings\nframes 2\ntap Canvas/PanelSettings/Effects/Mute\n"
-                                   "tap Canvas/PanelSettings/Vibration/Toggle\nframes 2\n");
+  Run(std::string(kPastTutorial) +
+      "tap Canvas/Settings\nframes 2\ntap Canvas/PanelSettings/Effects/Mute\n"
+      "tap Canvas/PanelSettings/Vibration/Toggle\nframes 2\n");
   EXPECT_TRUE(rt.audio.EffectsMuted());
   EXPECT_TRUE(Stored().mutesfx) << "a mute is stored at once";
   EXPECT_FALSE(Stored().vibration) << "vibration waits for the close";
@@ -129,8 +130,9 @@ TEST_F(SettingsFlowTest, MutesStoreAtOnceAndTheVibrationFlagSurvivesReopening) {
 }
 
 TEST_F(SettingsFlowTest, TheLanguageListStoresTheChosenNameAndShowsItNextTime) {
-  Run(std::string(kPastTutorial) + "tap Canvas/Settings\nframes 2\nset Canvas/PanelSettings/Language/List.value Euskera\n"
-                                   "call Canvas.PopPanel\nframes 2\n");
+  Run(std::string(kPastTutorial) +
+      "tap Canvas/Settings\nframes 2\nset Canvas/PanelSettings/Language/List.value Euskera\n"
+      "call Canvas.PopPanel\nframes 2\n");
   EXPECT_EQ(Stored().lang, "Euskera");
   Restart();
   EXPECT_EQ(Run("scene 3-mainmenu-screen\nframes 2\ntap Canvas/Settings\nframes 2\n"
@@ -164,8 +166,8 @@ TEST_F(SettingsFlowTest, ThePackagedTutorialShowsAPictureAndTextOnEveryStep) {
   for (size_t i = 0; i < steps->children().size(); ++i) {
     const std::string step = "Canvas/Tutorial/Steps/Step" + std::to_string(i + 1);
     SCOPED_TRACE(step);
-    std::string out = Run("print " + step + "/Picture.spriteName\nprint " + step + "/Title.text\nprint " + step +
-                          "/Text.text\n");
+    std::string out =
+        Run("print " + step + "/Picture.spriteName\nprint " + step + "/Title.text\nprint " + step + "/Text.text\n");
     std::istringstream lines(out);
     std::string picture, title, text;
     std::getline(lines, picture);
@@ -185,8 +187,9 @@ TEST(AppBinary, AFreshStartShowsTheTutorialUntilItIsSteppedThroughAndNotOnTheNex
   for (int i = 0; i < 6; ++i) steps += "tap Canvas/Tutorial/Next\nwait 0.5\n";  // past the click throttle
   const std::string look =
       "print Canvas/Tutorial.alpha\nprint @PanelTutorial.index\nprint @GameDataManager.dataGame.isTutorialCompleted\n";
-  std::string first = dir.Write("first.txt", "scene 3-mainmenu-screen\nwait 1\n" + look + steps + "wait 1\n" + look);
-  std::string second = dir.Write("second.txt", "scene 3-mainmenu-screen\nwait 1\n" + look);
+  std::string first =
+      dir.Write("first.txt", "scene 3-mainmenu-screen\nwait 0.5\n" + look + steps + "wait 0.5\n" + look);
+  std::string second = dir.Write("second.txt", "scene 3-mainmenu-screen\nwait 0.5\n" + look);
   const std::string data = " --data-dir " + (dir.path() / "data").string();
 
   auto r = RunBinary("--headless" + data + " --script " + first);

@@ -118,7 +118,8 @@ TEST_F(SettingsScreenTest, AChosenLanguageReachesBothRecordsAndIsAnnouncedAndSto
   auto* ui = SpawnScreen();
   rt.Step();
   std::vector<std::string> announced;
-  auto sub = GameDataManager::Instance()->OnChangedLang.Subscribe([&](const std::string& l) { announced.push_back(l); });
+  auto sub =
+      GameDataManager::Instance()->OnChangedLang.Subscribe([&](const std::string& l) { announced.push_back(l); });
   const std::optional<std::string> before = Stored().lang;
 
   Widget<PopupList>("Language")->SetValue("Català");

@@ -26,8 +26,10 @@ class EnvVar {
     setenv(name, value.c_str(), 1);
   }
   ~EnvVar() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
   }
   EnvVar(const EnvVar&) = delete;
   EnvVar& operator=(const EnvVar&) = delete;
@@ -43,8 +45,7 @@ class DiskMix {
 
   // `name` keeps the files of tests running side by side apart.
   explicit DiskMix(const std::string& name)
-      : file_(std::filesystem::temp_directory_path() /
-              ("qb_mix_" + std::to_string(::getpid()) + "_" + name + ".raw")),
+      : file_(std::filesystem::temp_directory_path() / ("qb_mix_" + std::to_string(::getpid()) + "_" + name + ".raw")),
         driver_("SDL_AUDIODRIVER", "disk"),
         out_("SDL_DISKAUDIOFILE", file_.string()) {}
   ~DiskMix() {

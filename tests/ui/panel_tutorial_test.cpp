@@ -25,15 +25,18 @@ class TutorialTest : public UiTest {
     std::string children, refs;
     for (int i = 0; i < steps; ++i) {
       std::string name = "S" + std::to_string(i);
-      children += std::string(i ? "," : "") + R"({"name": ")" + name + R"(", "components": [{"type": "Panel", "alpha": 0},
+      children +=
+          std::string(i ? "," : "") + R"({"name": ")" + name + R"(", "components": [{"type": "Panel", "alpha": 0},
           {"type": "AlphaTween", "from": 0, "to": 1, "duration": 0.2, "enabled": false}, {"type": "TweenPlayer"}]})";
       refs += std::string(i ? "," : "") + "\"@Tutorial/" + name + "\"";
     }
     rt.Spawn(R"({"objects": [{"name": "GameData", "components": [{"type": "GameDataManager"}]},
       {"name": "Tutorial", "components": [{"type": "Panel", "alpha": 0},
         {"type": "AlphaTween", "from": 0, "to": 1, "duration": 0.2, "enabled": false}, {"type": "TweenPlayer"},
-        {"type": "PanelTutorial", "tweens": [)" + refs + R"(]}],
-       "children": [)" + children + "]}]}");
+        {"type": "PanelTutorial", "tweens": [)" +
+             refs + R"(]}],
+       "children": [)" +
+             children + "]}]}");
     tutorial = Get<PanelTutorial>("Tutorial");
     ASSERT_TRUE(tutorial);
     tutorial->OnTutorialStart.AddListener([this] { hooks.push_back("start"); });
