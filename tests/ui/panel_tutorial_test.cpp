@@ -22,28 +22,34 @@ class TutorialTest : public UiTest {
     DataGame settings;
     settings.isTutorialCompleted = completed;
     ASSERT_TRUE(save.Store().Save("setdat", settings));
-    std::string children, refs;
+    auto fading = [] {
+      return nlohmann::json::parse(R"([{"type": "Panel", "alpha": 0}, {"type": "AlphaTween", "from": 0, "to": 1,
+          "duration": 0.2, "enabled": false}, {"type": "TweenPlayer"}])");
+    };
+    nlohmann::json children = nlohmann::json::array(), refs = nlohmann::json::array();
     for (int i = 0; i < steps; ++i) {
-      std::string name = "S" + std::to_string(i);
-      children +=
-          std::string(i ? "," : "") + R"({"name": ")" + name + R"(", "components": [{"type": "Panel", "alpha": 0},
-          {"type": "AlphaTween", "from": 0, "to": 1, "duration": 0.2, "enabled": false}, {"type": "TweenPlayer"}]})";
-      refs += std::string(i ? "," : "") + "\"@Tutorial/" + name + "\"";
+      std::string name = StepName(i);
+      children.push_back({{"name", name}, {"components", fading()}});
+      refs.push_back("@Tutorial/" + name);
     }
-    rt.Spawn(R"({"objects": [{"name": "GameData", "components": [{"type": "GameDataManager"}]},
-      {"name": "Tutorial", "components": [{"type": "Panel", "alpha": 0},
-        {"type": "AlphaTween", "from": 0, "to": 1, "duration": 0.2, "enabled": false}, {"type": "TweenPlayer"},
-        {"type": "PanelTutorial", "tweens": [)" +
-             refs + R"(]}],
-       "children": [)" +
-             children + "]}]}");
+    nlohmann::json components = fading();
+    components.push_back({{"type", "PanelTutorial"}, {"tweens", refs}});
+    nlohmann::json tutorialObject = {{"name", "Tutorial"}, {"components", components}, {"children", children}};
+    rt.Spawn(nlohmann::json{
+        {"objects", {R"({"name": "GameData", "components": [{"type": "GameDataManager"}]})"_json, tutorialObject}}}
+                 .dump());
     tutorial = Get<PanelTutorial>("Tutorial");
     ASSERT_TRUE(tutorial);
     tutorial->OnTutorialStart.AddListener([this] { hooks.push_back("start"); });
     tutorial->OnStartSequence.AddListener([this] { hooks.push_back("sequence"); });
     tutorial->OnTutorialComplete.AddListener([this] { hooks.push_back("complete"); });
   }
-  Tween* StepTween(int i) { return Get<Tween>("Tutorial/S" + std::to_string(i)); }
+  static std::string StepName(int i) {
+    std::string name = "S";  // appended: GCC 12 at -O3 warns falsely (-Wrestrict) on "S" + text
+    name += std::to_string(i);
+    return name;
+  }
+  Tween* StepTween(int i) { return Get<Tween>("Tutorial/" + StepName(i)); }
   // What one call did: the steps it played in and out, seen on their tweens once the last call's
   // tweens had finished.
   struct Moves {
