@@ -39,8 +39,10 @@ class Canvas:
     """Coordinates in final pixels; drawing happens at S times the size."""
 
     def __init__(self):
-        self.img = Image.new("RGBA", (W * S, H * S), BG)
+        # A rounded card on transparency, so the screen's backdrop shows at the corners.
+        self.img = Image.new("RGBA", (W * S, H * S), (0, 0, 0, 0))
         self.d = ImageDraw.Draw(self.img)
+        self.box(0, 0, W, H, BG + "e6", radius=24)
 
     def box(self, x0, y0, x1, y1, fill, radius=0, outline=None, width=0):
         self.d.rounded_rectangle([x0 * S, y0 * S, x1 * S, y1 * S], radius=radius * S, fill=fill,
