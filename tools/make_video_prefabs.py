@@ -158,6 +158,7 @@ def video_screen():
             button("Games", "Juegos", [-95, 0], [180, 56], [push("PanelGames")]),
             button("Instructions", "Instrucciones", [95, 0], [180, 56], [push("PanelInstructions")]),
         ]},
+        button("Settings", "Ajustes", [-560, -240], [140, 56], [push("PanelSettings")]),
         {"name": "Loaders", "components": [
             {"type": "VideoTransitionManager", "loaderType": ["@./" + n for n, _ in LOADERS]}],
          "children": [loader(*l) for l in LOADERS]},

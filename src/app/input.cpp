@@ -150,8 +150,10 @@ Object* Input::Release(float x, float y) {
   pressed_ = false;
   if (dragging_) {
     Drag(x, y);
+    Slider* slider = draggingAlive_.expired() ? nullptr : dragging_;
     dragging_ = nullptr;
     draggingAlive_.reset();
+    if (slider && slider->IsRunning()) slider->Release();
     return nullptr;
   }
   Object* hit = renderer_.HitTest(engine_, x, y);

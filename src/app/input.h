@@ -1,8 +1,8 @@
 #pragma once
 // Turns SDL events into what the app understands: a tap (mouse button or finger released where it
-// was pressed) clicks the topmost click area there; pressing or dragging on a slider moves it;
-// typed text, Backspace and Enter go to the focused text input; Escape (or a phone's back key) is
-// "back"; closing the window asks the engine to quit. Main thread only.
+// was pressed) clicks the topmost click area there; pressing or dragging on a slider moves it, and
+// letting go releases it; typed text, Backspace and Enter go to the focused text input; Escape (or
+// a phone's back key) is "back"; closing the window asks the engine to quit. Main thread only.
 #include <functional>
 #include <memory>
 

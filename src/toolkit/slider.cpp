@@ -18,5 +18,7 @@ void Slider::Describe(TypeBuilder<Slider>& t) {
   t.Property("value", &Slider::value, &Slider::SetValue)
       .Field("fillColor", &Slider::fillColor)
       .Hook("OnValueChanged", &Slider::OnValueChanged)
-      .Op("SetValue", &Slider::SetValue);
+      .Hook("OnReleased", &Slider::OnReleased)
+      .Op("SetValue", &Slider::SetValue)
+      .Op("Release", &Slider::Release);
 }

@@ -3,6 +3,7 @@
 #include "ui/loader_manager.h"
 #include "ui/modal_panel_controller.h"
 #include "ui/panel_loading.h"
+#include "ui/panel_tutorial.h"
 #include "ui/panels.h"
 #include "ui/quit.h"
 #include "ui/return_button.h"
@@ -40,6 +41,7 @@ void RegisterUiComponents() {
   Registry::Add<SceneLoadManager>("SceneLoadManager");
   Registry::Add<LoaderManager>("LoaderManager");
   Registry::Add<PanelLoading>("PanelLoading");
+  Registry::Add<PanelTutorial>("PanelTutorial");
   Registry::Add<SimpleEvent>("SimpleEvent");
   Registry::Add<UILimitClickTime>("UILimitClickTime");
   Registry::Add<ScrollTexture>("ScrollTexture");

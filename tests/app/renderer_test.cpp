@@ -303,11 +303,15 @@ TEST_F(RendererTest, InputTurnsPressesKeysAndTextIntoClicksValuesAndBack) {
   EXPECT_EQ(input.Release(640 + 300, 360), nullptr) << "pressed on one button, released on another";
   EXPECT_EQ(clicks, 1);
 
+  std::vector<float> released;
+  Get<Slider>("Canvas/Volume")->OnReleased.AddListener([&](const float& v) { released.push_back(v); });
   input.Press(640 + 100, 560);  // three quarters along the track
   EXPECT_FLOAT_EQ(Get<Slider>("Canvas/Volume")->value(), 0.75f);
   input.Drag(640 - 400, 560);  // dragged past the start: clamped
+  EXPECT_TRUE(released.empty()) << "still held";
   input.Release(640 - 400, 560);
   EXPECT_FLOAT_EQ(Get<Slider>("Canvas/Volume")->value(), 0.0f);
+  EXPECT_EQ(released, std::vector<float>{0.0f}) << "once, with the value it was let go at";
   EXPECT_EQ(clicks, 1);
 
   input.Press(640, 160);

@@ -2,43 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <unistd.h>
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/log.h"
 #include "platform/audio/mixer/audio_map.h"
+#include "support/disk_mix.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Sets an environment variable for one test and puts the old value back.
-class EnvVar {
- public:
-  EnvVar(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~EnvVar() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 const fs::path kAssets = QB_ASSETS_DIR;
 
@@ -130,66 +108,40 @@ TEST(MixerAudio, WithoutADeviceItLogsOnceAndStaysSilentKeepingItsVolumes) {
   EXPECT_EQ(log.Lines().size(), 1u);
 }
 
-// The real mix, written by SDL's disk driver: 16-bit stereo at 44.1 kHz from the moment the device opens.
-class DiskMix : public testing::Test {
+// The real mix, written by SDL's disk driver.
+class DiskMixTest : public testing::Test {
  protected:
-  static constexpr std::size_t kBytesPerSecond = 44100 * 2 * 2;
+  static constexpr std::size_t kBytesPerSecond = DiskMix::kBytesPerSecond;
 
   void SetUp() override {
-    file_ = fs::temp_directory_path() /
-            ("qb_mix_" + std::to_string(::getpid()) + "_" +
-             testing::UnitTest::GetInstance()->current_test_info()->name() + ".raw");
-    driver_.emplace("SDL_AUDIODRIVER", "disk");
-    out_.emplace("SDL_DISKAUDIOFILE", file_.string());
+    mix_.emplace(testing::UnitTest::GetInstance()->current_test_info()->name());
     audio_.emplace(kAssets);
     ASSERT_TRUE(audio_->IsOpen());
   }
   void TearDown() override {
     audio_.reset();
-    fs::remove(file_);
+    mix_.reset();
   }
 
-  std::size_t Written() const {
-    std::error_code ec;
-    auto n = fs::file_size(file_, ec);
-    return ec ? 0 : static_cast<std::size_t>(n);
-  }
-  // Waits (with a generous limit) until the mix reaches `seconds`; the disk driver writes in real time.
-  void WaitForMix(double seconds) {
-    const auto want = static_cast<std::size_t>(seconds * kBytesPerSecond);
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (Written() < want && std::chrono::steady_clock::now() < limit)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_GE(Written(), want);
-  }
+  std::size_t Written() const { return mix_->Written(); }
+  void WaitForMix(double seconds) { ASSERT_TRUE(mix_->WaitFor(DiskMix::Bytes(seconds))); }
   // RMS level (0 to 1) of the mix between two byte offsets; closes the device first.
   double Level(std::size_t from, std::size_t to) {
     audio_.reset();
-    std::ifstream in(file_, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    to = std::min(to, bytes.size());
-    double sum = 0;
-    std::size_t n = 0;
-    for (std::size_t i = from & ~std::size_t{1}; i + 1 < to; i += 2, ++n) {
-      int16_t s;
-      std::memcpy(&s, &bytes[i], 2);
-      sum += double(s) * s;
-    }
-    return n ? std::sqrt(sum / n) / 32768.0 : 0;
+    return DiskMix::Rms(mix_->Samples(from, to));
   }
 
-  fs::path file_;
-  std::optional<EnvVar> driver_, out_;
+  std::optional<DiskMix> mix_;
   std::optional<MixerAudio> audio_;
 };
 
-TEST_F(DiskMix, EndCueIsAudibleInTheMix) {
+TEST_F(DiskMixTest, EndCueIsAudibleInTheMix) {
   audio_->PlaySound("endtimer", 0.6f);
   WaitForMix(1.5);
   EXPECT_GT(Level(0, 2 * kBytesPerSecond), 0.03);
 }
 
-TEST_F(DiskMix, MutedEffectsLeaveTheMixSilent) {
+TEST_F(DiskMixTest, MutedEffectsLeaveTheMixSilent) {
   audio_->SetEffectsMute(true);
   audio_->PlaySound("endtimer", 0.6f);
   audio_->PlayRandom("dice4");
@@ -197,7 +149,7 @@ TEST_F(DiskMix, MutedEffectsLeaveTheMixSilent) {
   EXPECT_EQ(Level(0, 2 * kBytesPerSecond), 0.0);
 }
 
-TEST_F(DiskMix, MusicPlaysThroughACrossFadeAndStopsWhenAsked) {
+TEST_F(DiskMixTest, MusicPlaysThroughACrossFadeAndStopsWhenAsked) {
   audio_->PlayMusic("selected");
   WaitForMix(0.5);
   audio_->PlayMusic("counter");
@@ -212,7 +164,7 @@ TEST_F(DiskMix, MusicPlaysThroughACrossFadeAndStopsWhenAsked) {
   EXPECT_EQ(Level(quietFrom, end), 0.0) << "after StopMusic";
 }
 
-TEST_F(DiskMix, MutedMusicIsSilentAndComesBackWhenUnmuted) {
+TEST_F(DiskMixTest, MutedMusicIsSilentAndComesBackWhenUnmuted) {
   audio_->SetMusicVolume(0.5f);
   audio_->SetMusicMute(true);
   audio_->PlayMusic("counter");

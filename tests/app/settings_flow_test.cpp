@@ -1,0 +1,214 @@
+// The settings screen and the tutorial of the packaged scenes, through the scripted driver, across
+// runs that share a data folder: in process (the recording audio shows what the audio service was
+// asked) and as the binary.
+#include "app/app_options.h"
+#include "app/backends.h"
+#include "app_fixture.h"
+#include "engine/log.h"
+#include "platform/physics/bullet/bullet_world.h"
+#include "platform/physics/physics_system.h"
+#include "platform/savegame/save_game_store.h"
+#include "profile/data_game.h"
+
+namespace {
+
+class SettingsFlowTest : public ::testing::Test {
+ protected:
+  SettingsFlowTest() : backends(Make(dataDir)), driver(rt.engine, [this] { rt.Step(); }) {
+    RegisterAllComponents();
+    driver.SetRealTimePacing(false);  // no thread takes part
+  }
+  static std::unique_ptr<Backends> Make(const std::filesystem::path& dir) {
+    Assets::SetRoot(QB_ASSETS_DIR);
+    AppOptions options;
+    options.headless = true;
+    options.dataDir = dir.string();
+    std::string error;
+    auto b = Backends::Make(options, &error);
+    EXPECT_NE(b, nullptr) << error;
+    return b;
+  }
+  std::string Run(const std::string& script) {
+    std::istringstream in(script);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int status = driver.Run(in, "settings");
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0) << err;
+    return out;
+  }
+  // Ends the run: nothing of the profile stays in memory, and the next scene starts a new one.
+  void Restart() {
+    rt.engine.LoadSceneNow("1-splash-screen");
+    for (Component* c : rt.engine.AllComponents()) Object::Destroy(&c->object());
+    rt.Step();
+    audioAgain.reset();
+    backends.reset();
+    backends = Make(dataDir);
+    audioAgain.emplace(&rt.audio);  // the recorder again, over the new backends' mixer
+    rt.audio.calls.clear();
+  }
+  DataGame Stored() { return Service<ISaveGameStore>::Get().Load<DataGame>("setdat").value_or(DataGame{}); }
+
+  TempDir temp;
+  std::filesystem::path dataDir = temp.path() / "data";
+  std::unique_ptr<Backends> backends;
+  TestRuntime rt;
+  PhysicsSystem physics{rt.engine, std::make_unique<BulletWorld>()};
+  ScriptDriver driver;
+  LogCapture log;
+  std::optional<ServiceScope<IAudio>> audioAgain;
+};
+
+const char* kPastTutorial = "scene 3-mainmenu-screen\nframes 2\ntap Canvas/Tutorial/Skip\nframes 2\n";
+
+TEST_F(SettingsFlowTest, TheMusicVolumeSetOnTheScreenIsStoredWhenItClosesAndHeardOnTheNextRun) {
+  Run(std::string(kPastTutorial) + "tap Canvas/Settings\nframes 2\nset Canvas/PanelSettings/Music/Slider.value 0.2\n");
+  EXPECT_FLOAT_EQ(rt.audio.MusicVolume(), 0.2f) << "heard at once";
+  EXPECT_FLOAT_EQ(Stored().volume, 0.5f) << "not stored while the screen is open";
+  Run("call Canvas.PopPanel\nframes 2\n");
+  EXPECT_FLOAT_EQ(Stored().volume, 0.2f);
+
+  Restart();
+  rt.audio.SetMusicVolume(1);
+  EXPECT_EQ(Run("scene 3-mainmenu-screen\nframes 2\nprint @PanelTutorial.index\n"), "@PanelTutorial.index=0\n");
+  EXPECT_FLOAT_EQ(rt.audio.MusicVolume(), 0.2f) << "applied from the start, before the screen opens";
+  std::string shown = Run("tap Canvas/Settings\nframes 2\nprint Canvas/PanelSettings/Music/Slider.value\n");
+  ASSERT_EQ(shown.rfind("Canvas/PanelSettings/Music/Slider.value=", 0), 0u) << shown;
+  EXPECT_FLOAT_EQ(std::stof(shown.substr(shown.find('=') + 1)), 0.2f);
+  // The countdown's music comes at its end.
+  Run("scene 2-MainGameScreen\nframes 2\ncall Canvas.PushPanel TimerPanel\nframes 2\n"
+      "call @CounterManager.SetDefaultTimer 1\ncall @CounterManager.StartCount\nwait 4\n");
+  EXPECT_EQ(rt.audio.Count("music", "counter"), 1);
+  EXPECT_FLOAT_EQ(rt.audio.MusicVolume(), 0.2f);
+}
+
+TEST_F(SettingsFlowTest, EveryWayOfClosingTheScreenStoresItsChanges) {
+  struct Case {
+    const char* scene;
+    const char* open;
+    const char* close;
+  };
+  const Case cases[] = {
+      {"3-mainmenu-screen", "tap Canvas/Settings", "tap Canvas/PanelSettings/Back"},
+      {"3-mainmenu-screen", "tap Canvas/Settings", "call Canvas.PopPanel"},  // what Back and Escape do
+      {"3-mainmenu-screen", "tap Canvas/Settings", "call Canvas/PanelSettings/Effects/Slider.Release"},
+      {"3-mainmenu-screen", "tap Canvas/Settings", "scene 2-MainGameScreen"},
+      {"2-MainGameScreen", "tap Canvas/VideoScreen/Settings", "call Canvas.PopPanel"},
+  };
+  Run(kPastTutorial);
+  float volume = 0.1f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.close);
+    volume += 0.1f;
+    Run(std::string("scene ") + c.scene + "\nframes 2\n" + c.open + "\nframes 2\n" +
+        "set Canvas/PanelSettings/Effects/Slider.value " + std::to_string(volume) + "\n");
+    EXPECT_NE(Stored().sfxvolume, volume);
+    Run(std::string(c.close) + "\nframes 2\n");
+    EXPECT_FLOAT_EQ(Stored().sfxvolume, volume);
+  }
+}
+
+TEST_F(SettingsFlowTest, MutesStoreAtOnceAndTheVibrationFlagSurvivesReopening) {
+  Run(std::string(kPastTutorial) +
+      "tap Canvas/Settings\nframes 2\ntap Canvas/PanelSettings/Effects/Mute\n"
+      "tap Canvas/PanelSettings/Vibration/Toggle\nframes 2\n");
+  EXPECT_TRUE(rt.audio.EffectsMuted());
+  EXPECT_TRUE(Stored().mutesfx) << "a mute is stored at once";
+  EXPECT_FALSE(Stored().vibration) << "vibration waits for the close";
+  Run("call Canvas.PopPanel\nframes 2\n");
+  EXPECT_TRUE(Stored().vibration);
+
+  Restart();
+  EXPECT_EQ(Run("scene 3-mainmenu-screen\nframes 2\ntap Canvas/Settings\nframes 2\n"
+                "print Canvas/PanelSettings/Vibration/Toggle.value\nprint Canvas/PanelSettings/Effects/Mute.value\n"
+                "print @GameDataManager.dataGame.vibration\n"),
+            "Canvas/PanelSettings/Vibration/Toggle.value=true\nCanvas/PanelSettings/Effects/Mute.value=true\n"
+            "@GameDataManager.dataGame.vibration=true\n");
+  EXPECT_TRUE(rt.audio.EffectsMuted());
+}
+
+TEST_F(SettingsFlowTest, TheLanguageListStoresTheChosenNameAndShowsItNextTime) {
+  Run(std::string(kPastTutorial) +
+      "tap Canvas/Settings\nframes 2\nset Canvas/PanelSettings/Language/List.value Euskera\n"
+      "call Canvas.PopPanel\nframes 2\n");
+  EXPECT_EQ(Stored().lang, "Euskera");
+  Restart();
+  EXPECT_EQ(Run("scene 3-mainmenu-screen\nframes 2\ntap Canvas/Settings\nframes 2\n"
+                "print Canvas/PanelSettings/Language/List.value\n"),
+            "Canvas/PanelSettings/Language/List.value=Euskera\n");
+}
+
+TEST_F(SettingsFlowTest, TheTutorialPlaysAgainFromEitherScenesSettings) {
+  Run(kPastTutorial);
+  ASSERT_TRUE(Stored().isTutorialCompleted);
+  for (const char* open : {"scene 3-mainmenu-screen\nframes 2\ntap Canvas/Settings",
+                           "scene 2-MainGameScreen\nframes 2\ntap Canvas/VideoScreen/Settings"}) {
+    SCOPED_TRACE(open);
+    rt.audio.calls.clear();
+    EXPECT_EQ(Run(std::string(open) + "\nframes 2\ntap Canvas/PanelSettings/Tutorial\nframes 2\n"
+                                      "print scene\nprint @PanelTutorial.index\n"),
+              "scene=3-mainmenu-screen\n@PanelTutorial.index=1\n");
+    EXPECT_EQ(rt.audio.Count("music", "tutorial"), 1);
+    Run("tap Canvas/Tutorial/Skip\nframes 2\n");
+    EXPECT_TRUE(Stored().isTutorialCompleted);
+    EXPECT_EQ(rt.audio.Count("stopmusic"), 1);
+  }
+}
+
+// The packaged tutorial: at least five steps in order, each with a picture that exists and Spanish text.
+TEST_F(SettingsFlowTest, ThePackagedTutorialShowsAPictureAndTextOnEveryStep) {
+  Run("scene 3-mainmenu-screen\nframes 2\n");
+  Object* steps = rt.engine.Find("Canvas/Tutorial/Steps");
+  ASSERT_TRUE(steps);
+  ASSERT_GE(steps->children().size(), 5u);
+  for (size_t i = 0; i < steps->children().size(); ++i) {
+    const std::string step = "Canvas/Tutorial/Steps/Step" + std::to_string(i + 1);
+    SCOPED_TRACE(step);
+    std::string out =
+        Run("print " + step + "/Picture.spriteName\nprint " + step + "/Title.text\nprint " + step + "/Text.text\n");
+    std::istringstream lines(out);
+    std::string picture, title, text;
+    std::getline(lines, picture);
+    std::getline(lines, title);
+    std::getline(lines, text);
+    picture = picture.substr(picture.find('=') + 1);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(QB_ASSETS_DIR) / "sprites" / (picture + ".png")))
+        << picture;
+    EXPECT_GT(title.size(), title.find('=') + 5);
+    EXPECT_GT(text.size(), text.find('=') + 40);
+  }
+}
+
+TEST(AppBinary, AFreshStartShowsTheTutorialUntilItIsSteppedThroughAndNotOnTheNextRun) {
+  TempDir dir;
+  std::string steps;
+  for (int i = 0; i < 6; ++i) steps += "tap Canvas/Tutorial/Next\nwait 0.5\n";  // past the click throttle
+  const std::string look =
+      "print Canvas/Tutorial.alpha\nprint @PanelTutorial.index\nprint @GameDataManager.dataGame.isTutorialCompleted\n";
+  std::string first =
+      dir.Write("first.txt", "scene 3-mainmenu-screen\nwait 0.5\n" + look + steps + "wait 0.5\n" + look);
+  std::string second = dir.Write("second.txt", "scene 3-mainmenu-screen\nwait 0.5\n" + look);
+  const std::string data = " --data-dir " + (dir.path() / "data").string();
+
+  auto r = RunBinary("--headless" + data + " --script " + first);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("Canvas/Tutorial.alpha=1.0\n@PanelTutorial.index=1\n"
+                          "@GameDataManager.dataGame.isTutorialCompleted=false\n"),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("Canvas/Tutorial.alpha=0.0\n@PanelTutorial.index=0\n"
+                          "@GameDataManager.dataGame.isTutorialCompleted=true\n"),
+            std::string::npos)
+      << r.output;
+
+  r = RunBinary("--headless" + data + " --script " + second);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("Canvas/Tutorial.alpha=0.0\n@PanelTutorial.index=0\n"
+                          "@GameDataManager.dataGame.isTutorialCompleted=true\n"),
+            std::string::npos)
+      << r.output;
+}
+
+}  // namespace
