@@ -617,10 +617,11 @@ struct Renderer::Impl {
   }
 
   void DrawMesh(const Affine& m, const Mesh& mesh, float alpha) {
-    if (mesh.indices.empty() || mesh.vertices.empty()) return;
+    if (mesh.vertices.empty() || (mesh.indices.empty() && mesh.texturedIndices.empty())) return;
     int n = static_cast<int>(mesh.vertices.size());
-    bool valid = mesh.indices.size() % 3 == 0;
-    for (int i : mesh.indices) valid = valid && i >= 0 && i < n;
+    bool valid = mesh.indices.size() % 3 == 0 && mesh.texturedIndices.size() % 3 == 0;
+    for (const auto* list : {&mesh.indices, &mesh.texturedIndices})
+      for (int i : *list) valid = valid && i >= 0 && i < n;
     if (!valid) {
       if (warnedMeshes.insert(&mesh).second) Log::Warning("Mesh with bad triangles: " + mesh.object().Path());
       return;
@@ -630,9 +631,16 @@ struct Renderer::Impl {
     v.reserve(mesh.vertices.size());
     for (const auto& mv : mesh.vertices) {
       Vec2 p = m.Apply(mv.position);
-      v.push_back({{p.x, p.y}, ToSdl(Mul(mv.color, tint)), {0, 0}});
+      v.push_back({{p.x, p.y}, ToSdl(Mul(mv.color, tint)), {mv.uv.x, mv.uv.y}});
     }
-    SDL_RenderGeometry(sdl, nullptr, v.data(), n, mesh.indices.data(), static_cast<int>(mesh.indices.size()));
+    // A missing texture leaves its triangles in their colours only.
+    if (!mesh.texturedIndices.empty()) {
+      SDL_Texture* texture = mesh.texture.empty() ? nullptr : SpriteFor(mesh.texture).texture;
+      SDL_RenderGeometry(sdl, texture, v.data(), n, mesh.texturedIndices.data(),
+                         static_cast<int>(mesh.texturedIndices.size()));
+    }
+    if (!mesh.indices.empty())
+      SDL_RenderGeometry(sdl, nullptr, v.data(), n, mesh.indices.data(), static_cast<int>(mesh.indices.size()));
   }
 
   void DrawSlider(const Affine& m, const Slider& s, float alpha) {

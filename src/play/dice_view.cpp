@@ -68,23 +68,28 @@ void DiceView::Redraw() {
 
   std::vector<MeshVertex> vertices;
   std::vector<int> indices;
-  auto quad = [&](const std::array<Vec3, 4>& corners, Color color) {
+  std::vector<int> texturedIndices;
+  // Corners in the face's order (lower left first), so uv spans the texture once per face.
+  auto quad = [&](const std::array<Vec3, 4>& corners, Color color, std::vector<int>& into) {
+    static constexpr Vec2 kUv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     const int base = static_cast<int>(vertices.size());
-    for (const Vec3& c : corners) vertices.push_back({project(c), color});
-    indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    for (size_t k = 0; k < 4; ++k) vertices.push_back({project(corners[k]), color, kUv[k]});
+    into.insert(into.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
   };
   auto disc = [&](const Vec3& centre, const Vec3& u, const Vec3& v, float r, Color color) {
     const int base = static_cast<int>(vertices.size());
-    vertices.push_back({project(centre), color});
+    vertices.push_back({project(centre), color, {}});
     for (int k = 0; k < kPipSegments; ++k) {
       const float t = 6.2831853f * k / kPipSegments;
-      vertices.push_back({project(centre + u * (r * std::cos(t)) + v * (r * std::sin(t))), color});
+      vertices.push_back({project(centre + u * (r * std::cos(t)) + v * (r * std::sin(t))), color, {}});
     }
     for (int k = 0; k < kPipSegments; ++k)
       indices.insert(indices.end(), {base, base + 1 + k, base + 1 + (k + 1) % kPipSegments});
   };
 
-  // Only faces turned towards the viewer are drawn; a cube's visible faces never overlap.
+  // Only faces turned towards the viewer are drawn; a cube's visible faces never overlap. The
+  // border is a frame around each face, so a textured face (drawn first) is never covered by it.
+  const bool textured = !texture.empty();
   for (int face = 1; face <= 6; ++face) {
     const FaceFrame f = Frame(face);
     const Vec3 n = Rotate(turn, f.normal);
@@ -93,17 +98,35 @@ void DiceView::Redraw() {
     const float lit = 0.6f + 0.4f * std::max(0.0f, Dot(n, light));
     const Vec3 c = f.normal * 0.5f;
     auto corner = [&](float a, float b, float inset) { return c + f.u * (a * inset) + f.v * (b * inset); };
-    quad({corner(-0.5f, -0.5f, 1), corner(0.5f, -0.5f, 1), corner(0.5f, 0.5f, 1), corner(-0.5f, 0.5f, 1)},
-         Shade(borderColor, lit));
-    // Drawn in order: border, face, pips.
     const float inset = 0.9f;
-    auto inner = [&](float a, float b) { return corner(a, b, inset); };
-    quad({inner(-0.5f, -0.5f), inner(0.5f, -0.5f), inner(0.5f, 0.5f), inner(-0.5f, 0.5f)}, Shade(faceColor, lit));
+    const std::array<std::pair<float, float>, 4> square = {{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}}};
+    const Color border = Shade(borderColor, lit);
+    for (size_t k = 0; k < 4; ++k) {
+      auto [a0, b0] = square[k];
+      auto [a1, b1] = square[(k + 1) % 4];
+      quad({corner(a0, b0, 1), corner(a1, b1, 1), corner(a1, b1, inset), corner(a0, b0, inset)}, border, indices);
+    }
+    std::array<Vec3, 4> inner;
+    for (size_t k = 0; k < 4; ++k) inner[k] = corner(square[k].first, square[k].second, inset);
+    quad(inner, Shade(faceColor, lit), textured ? texturedIndices : indices);
     const Color pip = Shade(face == 1 ? pipColor : pipsColor, lit);
     for (const Vec2& p : Pips(face)) disc(c + f.u * p.x + f.v * p.y, f.u, f.v, kPipRadius, pip);
   }
   mesh->vertices = std::move(vertices);
   mesh->indices = std::move(indices);
+  mesh->texturedIndices = std::move(texturedIndices);
+  mesh->texture = texture;
+}
+
+DiceLook DiceView::Look() const { return {faceColor, borderColor, pipColor, pipsColor, texture}; }
+
+void DiceView::SetLook(const DiceLook& look) {
+  faceColor = look.faceColor;
+  borderColor = look.borderColor;
+  pipColor = look.pipColor;
+  pipsColor = look.pipsColor;
+  texture = look.texture;
+  Redraw();
 }
 
 void DiceView::Describe(TypeBuilder<DiceView>& t) {
@@ -113,5 +136,6 @@ void DiceView::Describe(TypeBuilder<DiceView>& t) {
       .Field("borderColor", &DiceView::borderColor)
       .Field("pipColor", &DiceView::pipColor)
       .Field("pipsColor", &DiceView::pipsColor)
+      .Field("texture", &DiceView::texture)
       .Op("Redraw", &DiceView::Redraw);
 }

@@ -1,12 +1,15 @@
 #pragma once
 // Draws the die: projects a cube with pips, turned as the die object is, into the Mesh on this
 // object (viewed from +z, y up, a little perspective). Faces are lit from the upper left so the
-// turn reads at a glance; the face towards the viewer is the one the players read.
+// turn reads at a glance; the face towards the viewer is the one the players read. Its look
+// (colours, face texture) comes from the scene or, through SetLook, from the skin in use.
+#include <string>
 #include <vector>
 
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/registry.h"
+#include "play/dice_look.h"
 
 class Mesh;
 
@@ -14,10 +17,15 @@ class DiceView : public Component {
  public:
   Ref<Object> dice;  // the die whose rotation is drawn
   float edge = 0;          // cube edge in pixels; 0: 60 % of the mesh's smaller side
-  Color faceColor{0.97f, 0.96f, 0.92f, 1};
-  Color borderColor{0.55f, 0.52f, 0.48f, 1};
-  Color pipColor{0.78f, 0.08f, 0.12f, 1};  // one pip, as on real dice
-  Color pipsColor{0.1f, 0.1f, 0.12f, 1};
+  Color faceColor = DiceLook{}.faceColor;
+  Color borderColor = DiceLook{}.borderColor;
+  Color pipColor = DiceLook{}.pipColor;
+  Color pipsColor = DiceLook{}.pipsColor;
+  std::string texture;  // sprite over every face, tinted by faceColor; empty: plain faces
+
+  DiceLook Look() const;
+  // Takes every part of the look and redraws at once.
+  void SetLook(const DiceLook& look);
 
   // Rebuilds the triangles now (also done every frame while running).
   void Redraw();

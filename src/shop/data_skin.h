@@ -1,11 +1,16 @@
 #pragma once
-// A cosmetic skin. Only its id is read by the system; the statistics are content data.
-#include <string>
+// A cosmetic skin: a look of the die. Its id and look are read by the system; the statistics are
+// content data. The look is only declared here, so the records stay plain for the profile.
+#include <memory>
+
+#include <nlohmann/json.hpp>
 
 #include "shop/data_store_item.h"
 
+struct DiceLook;
+
 struct DataSkin : DataStoreItem {
-  std::string skinobject;  // name of the skin's graphic object
+  std::shared_ptr<const DiceLook> skinobject;  // the skin's graphic: how the die is drawn with it
   int speedlvl = 0;
   int powerlvl = 0;
   int chargespeedlvl = 0;
@@ -16,7 +21,5 @@ struct DataSkin : DataStoreItem {
   int typeelement = 0;
 };
 
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DataSkin, id, nameitem, price, rankrequirement, isavailable,
-                                                isPremiumPrice, description, spritename, discount, skinobject,
-                                                speedlvl, powerlvl, chargespeedlvl, distancelvl, shieldlvl, combolvl,
-                                                ultrapowerlvl, typeelement)
+// Its fields as JSON, the look's with them (shop/store_items.cpp).
+void to_json(nlohmann::json& j, const DataSkin& skin);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -21,6 +22,7 @@
 #include "toolkit/components.h"
 #include "toolkit/image.h"
 #include "toolkit/label.h"
+#include "toolkit/mesh.h"
 #include "toolkit/slider.h"
 #include "toolkit/sprite.h"
 #include "toolkit/font_files.h"
@@ -221,6 +223,40 @@ TEST_F(RendererTest, MissingSpriteDrawsAPlainBoxAndWarnsOnce) {
   ASSERT_TRUE(png->ok());
   EXPECT_TRUE(Near(png->At(640, 360), {0x20, 0xc0, 0x40, 255}));
   EXPECT_EQ(log.Count("Sprite not found: no_such_sprite"), 1);
+}
+
+TEST_F(RendererTest, TexturedMeshTrianglesSampleTheirSpriteUnderThePlainOnes) {
+  // A 2×1 sprite, red then blue, in assets of the test's own.
+  fs::create_directories(dir / "assets/sprites");
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 2, 1, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_TRUE(s);
+  const Uint8 pixels[] = {255, 0, 0, 255, 0, 0, 255, 255};
+  std::memcpy(s->pixels, pixels, sizeof pixels);
+  ASSERT_EQ(IMG_SavePNG(s, (dir / "assets/sprites/red_blue.png").c_str()), 0);
+  SDL_FreeSurface(s);
+  const fs::path previous = Assets::Root();
+  Assets::SetRoot(dir / "assets");
+
+  rt.Spawn(R"({"name": "Canvas", "components": [{"type": "Canvas", "background": "#000000"}], "children": [
+      {"name": "M", "components": [{"type": "Mesh", "size": [400, 400]}]}]})");
+  auto* mesh = Get<Mesh>("Canvas/M");
+  const Color white{1, 1, 1, 1}, green{0, 1, 0, 1};
+  mesh->vertices = {{{-200, -100}, white, {0, 0}}, {{200, -100}, white, {1, 0}}, {{200, 100}, white, {1, 1}},
+                    {{-200, 100}, white, {0, 1}}, {{150, -20}, green, {}}, {{190, -20}, green, {}},
+                    {{170, 20}, green, {}}};
+  mesh->texturedIndices = {0, 1, 2, 0, 2, 3};
+  mesh->indices = {4, 5, 6};
+  mesh->texture = "red_blue";
+  auto png = Shot();
+  ASSERT_TRUE(png->ok());
+  EXPECT_TRUE(Near(png->At(640 - 150, 360), {255, 0, 0, 255}, 40)) << "the texture's left half";
+  EXPECT_TRUE(Near(png->At(640 + 110, 360 + 60), {0, 0, 255, 255}, 40)) << "its right half";
+  EXPECT_TRUE(Near(png->At(640 + 170, 360), {0, 255, 0, 255})) << "plain triangles draw over it";
+
+  mesh->texture = "no_such_texture";
+  auto missing = Shot("missing.png");
+  EXPECT_TRUE(Near(missing->At(640 - 150, 360), {255, 255, 255, 255})) << "without its texture, the vertex colour";
+  Assets::SetRoot(previous);
 }
 
 TEST_F(RendererTest, HitTestPicksTheTopmostRunningClickArea) {

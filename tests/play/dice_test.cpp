@@ -242,3 +242,56 @@ TEST_F(DiePrefabTest, TheDrawnDieShowsTheFaceOfItsPose) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each vertex colour is a lit shade (a positive multiple) of one of the look's colours.
+int ShadeOf(const Color& c, const std::vector<Color>& bases) {
+  for (size_t i = 0; i < bases.size(); ++i) {
+    const Color& b = bases[i];
+    const float k = (b.r + b.g + b.b) > 0 ? (c.r + c.g + c.b) / (b.r + b.g + b.b) : 0;
+    if (k > 0.5f && std::fabs(c.r - b.r * k) < 1e-3f && std::fabs(c.g - b.g * k) < 1e-3f &&
+        std::fabs(c.b - b.b * k) < 1e-3f)
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+TEST_F(DiePrefabTest, ALookRecoloursTheDieAndATextureMovesTheFacesOntoIt) {
+  auto* mesh = root->FindChild("DiceView")->GetComponent<Mesh>();
+  auto* view = root->FindChild("DiceView")->GetComponent<DiceView>();
+  dice->transform.rotation = controller->positions[0]->transform.rotation;  // face 1 (the single pip) in view
+  DiceLook look;
+  look.faceColor = {1, 0, 0, 1};
+  look.borderColor = {0, 1, 0, 1};
+  look.pipColor = {0, 0, 1, 1};
+  look.pipsColor = {1, 1, 0, 1};
+  view->SetLook(look);
+  EXPECT_EQ(view->Look(), look);
+  std::set<int> used;
+  for (auto& v : mesh->vertices) {
+    int which = ShadeOf(v.color, {look.faceColor, look.borderColor, look.pipColor, look.pipsColor});
+    ASSERT_GE(which, 0) << "a colour of no part of the look";
+    used.insert(which);
+  }
+  EXPECT_EQ(used, (std::set<int>{0, 1, 2, 3}));
+  EXPECT_TRUE(mesh->texture.empty());
+  EXPECT_TRUE(mesh->texturedIndices.empty());
+
+  look.texture = "tex_madera";
+  view->SetLook(look);
+  EXPECT_EQ(mesh->texture, "tex_madera");
+  ASSERT_FALSE(mesh->texturedIndices.empty());
+  EXPECT_EQ(mesh->texturedIndices.size() % 6, 0u) << "two triangles per visible face";
+  std::set<int> plain(mesh->indices.begin(), mesh->indices.end());
+  for (int i : mesh->texturedIndices) {
+    const MeshVertex& v = mesh->vertices[static_cast<size_t>(i)];
+    EXPECT_EQ(ShadeOf(v.color, {look.faceColor}), 0) << "only faces are textured";
+    EXPECT_TRUE((v.uv.x == 0 || v.uv.x == 1) && (v.uv.y == 0 || v.uv.y == 1)) << "each face spans the texture";
+    EXPECT_EQ(plain.count(i), 0u);
+  }
+  for (int i : mesh->indices)
+    EXPECT_NE(ShadeOf(mesh->vertices[static_cast<size_t>(i)].color, {look.faceColor}), 0) << "faces are not drawn twice";
+}
+
+}  // namespace

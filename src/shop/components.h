@@ -1,0 +1,3 @@
+#pragma once
+// Registers the shop's component types.
+void RegisterShopComponents();

@@ -1,0 +1,58 @@
+#include "shop/ui_confirm_purchase.h"
+
+#include "engine/registry.h"
+#include "profile/game_data_manager.h"
+#include "shop/amounts.h"
+#include "shop/data_skin.h"
+#include "shop/ui_purchase_skin.h"
+#include "toolkit/label.h"
+#include "toolkit/sprite.h"
+
+void UiConfirmPurchase::OnEnabled() {
+  if (auto* data = GameDataManager::Instance())
+    skinSelected_ = data->OnSkinSelect.Subscribe([this](UiPurchaseSkin& chosen) { UseSkin(chosen); });
+}
+
+void UiConfirmPurchase::OnDisabled() {
+  if (GameDataManager::Instance()) skinSelected_.Reset();
+}
+
+void UiConfirmPurchase::Initialize(UiPurchaseItem& itemStore) {
+  item = &itemStore;
+  const DataStoreItem* shown = itemStore.dataitem.get();
+  if (!shown) return;
+  if (itemName) itemName->SetText(shown->nameitem);
+  if (itemSprite) itemSprite->spriteName = shown->spritename;
+  // Unlike the widget's own label, the credits prefix here ends with a space.
+  if (itemPrice) itemPrice->SetText((shown->isPremiumPrice ? " (pc) " : " (c) ") + ShortestReal(shown->price));
+  if (shown->id.find("skin") != std::string::npos)
+    if (auto* skin = dynamic_cast<UiPurchaseSkin*>(&itemStore)) UseSkin(*skin);
+}
+
+void UiConfirmPurchase::UseSkin(UiPurchaseSkin& skin) {
+  auto* data = GameDataManager::Instance();
+  auto* record = dynamic_cast<const DataSkin*>(skin.dataitem.get());
+  if (!data || !record || !data->dataPlayer.isSkinPurchased(*record)) return;
+  if (itemPrice) itemPrice->SetText(data->dataPlayer.currentskin == record->id ? "using" : "use");
+}
+
+void UiConfirmPurchase::ReinitializeItem() {
+  if (item) item->Reinitialize();
+}
+
+void UiConfirmPurchase::Buy() {
+  UiPurchaseItem* held = item;
+  if (!held) return;
+  held->Buy();
+  OnPurchaseIntent.Raise();
+}
+
+void UiConfirmPurchase::Describe(TypeBuilder<UiConfirmPurchase>& t) {
+  t.Field("item", &UiConfirmPurchase::item)
+      .Field("itemName", &UiConfirmPurchase::itemName)
+      .Field("itemSprite", &UiConfirmPurchase::itemSprite)
+      .Field("itemPrice", &UiConfirmPurchase::itemPrice)
+      .Hook("OnPurchaseIntent", &UiConfirmPurchase::OnPurchaseIntent)
+      .Op("ReinitializeItem", &UiConfirmPurchase::ReinitializeItem)
+      .Op("Buy", &UiConfirmPurchase::Buy);
+}
