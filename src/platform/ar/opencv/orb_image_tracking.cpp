@@ -1,0 +1,258 @@
+#include "platform/ar/opencv/orb_image_tracking.h"
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <opencv2/calib3d.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+namespace {
+// A picture with fewer features than this cannot be told from the rest of the table.
+constexpr int kMinReferenceFeatures = 100;
+
+cv::Ptr<cv::ORB> MakeOrb(int features) {
+  // FAST threshold below the default: dimly lit boards still give corners.
+  return cv::ORB::create(features, 1.2f, 8, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, 12);
+}
+
+double Cross(cv::Point2f o, cv::Point2f a, cv::Point2f b) {
+  return double(a.x - o.x) * (b.y - o.y) - double(a.y - o.y) * (b.x - o.x);
+}
+
+double Length(cv::Point2f a, cv::Point2f b) { return std::hypot(double(a.x - b.x), double(a.y - b.y)); }
+}  // namespace
+
+std::unique_ptr<OrbImageMatcher> OrbImageMatcher::Make(const ReferenceImageLibrary& library,
+                                                       const OrbTrackingOptions& options, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return std::unique_ptr<OrbImageMatcher>();
+  };
+  std::unique_ptr<OrbImageMatcher> m(new OrbImageMatcher);
+  m->options_ = options;
+  m->orb_ = MakeOrb(options.frameFeatures);
+  m->matcher_ = cv::DescriptorMatcher::create(cv::DescriptorMatcher::BRUTEFORCE_HAMMING);
+  auto describe = MakeOrb(options.referenceFeatures);
+  std::vector<cv::Mat> descriptors;
+  for (const ReferenceImage& image : library.images) {
+    cv::Mat picture = cv::imread(image.path, cv::IMREAD_GRAYSCALE);
+    if (picture.empty()) return fail("cannot read the reference picture " + image.path);
+    const double scale = double(options.referenceWidth) / picture.cols;
+    cv::resize(picture, picture, cv::Size(), scale, scale, cv::INTER_AREA);
+    std::vector<cv::KeyPoint> keypoints;
+    cv::Mat d;
+    describe->detectAndCompute(picture, cv::noArray(), keypoints, d);
+    if (int(keypoints.size()) < kMinReferenceFeatures)
+      return fail("the reference picture " + image.path + " has too little detail to be tracked");
+    Reference r;
+    r.name = image.name;
+    for (auto& k : keypoints) r.points.push_back(k.pt);
+    const float w = float(picture.cols), h = float(picture.rows);
+    r.corners = {cv::Point2f(0, 0), cv::Point2f(w, 0), cv::Point2f(w, h), cv::Point2f(0, h)};
+    m->references_.push_back(std::move(r));
+    descriptors.push_back(d);
+  }
+  if (!descriptors.empty()) {
+    m->matcher_->add(descriptors);
+    m->matcher_->train();
+  }
+  return m;
+}
+
+bool OrbImageMatcher::Plausible(const std::array<cv::Point2f, 4>& q, cv::Size frame) const {
+  // Convex and turning the same way as the picture (a mirrored fit is a false one).
+  for (int i = 0; i < 4; ++i)
+    if (Cross(q[size_t(i)], q[size_t((i + 1) % 4)], q[size_t((i + 2) % 4)]) <= 0) return false;
+  const double area = 0.5 * (Cross(q[0], q[1], q[2]) + Cross(q[0], q[2], q[3]));
+  const double frameArea = double(frame.area());
+  if (area < 0.004 * frameArea || area > 6 * frameArea) return false;
+  // A printed picture seen at any sensible angle keeps opposite sides within a factor of four.
+  double top = Length(q[0], q[1]), right = Length(q[1], q[2]), bottom = Length(q[2], q[3]), left = Length(q[3], q[0]);
+  if (std::min({top, right, bottom, left}) < 12) return false;
+  return std::max(top, bottom) < 4 * std::min(top, bottom) && std::max(left, right) < 4 * std::min(left, right);
+}
+
+std::vector<ImageSighting> OrbImageMatcher::Match(const cv::Mat& grey) {
+  std::vector<ImageSighting> out;
+  if (references_.empty() || grey.empty()) return out;
+  std::vector<cv::KeyPoint> keypoints;
+  cv::Mat descriptors;
+  orb_->detectAndCompute(grey, cv::noArray(), keypoints, descriptors);
+  if (keypoints.size() < size_t(options_.limitedInliers)) return out;
+  std::vector<std::vector<cv::DMatch>> knn;
+  matcher_->knnMatch(descriptors, knn, 2);
+
+  std::vector<std::vector<cv::Point2f>> from(references_.size()), to(references_.size());
+  for (auto& pair : knn) {
+    if (pair.empty()) continue;
+    if (pair.size() == 2 && pair[0].distance >= options_.ratio * pair[1].distance) continue;
+    const auto& best = pair[0];
+    from[size_t(best.imgIdx)].push_back(references_[size_t(best.imgIdx)].points[size_t(best.trainIdx)]);
+    to[size_t(best.imgIdx)].push_back(keypoints[size_t(best.queryIdx)].pt);
+  }
+  for (size_t i = 0; i < references_.size(); ++i) {
+    if (from[i].size() < size_t(options_.limitedInliers)) continue;
+    std::vector<uchar> mask;
+    cv::Mat h = cv::findHomography(from[i], to[i], cv::RANSAC, options_.reprojection, mask, 500, 0.995);
+    if (h.empty()) continue;
+    const int inliers = cv::countNonZero(mask);
+    if (inliers < options_.limitedInliers) continue;
+    std::vector<cv::Point2f> corners(references_[i].corners.begin(), references_[i].corners.end()), placed;
+    cv::perspectiveTransform(corners, placed, h);
+    std::array<cv::Point2f, 4> quad{placed[0], placed[1], placed[2], placed[3]};
+    if (!Plausible(quad, grey.size())) continue;
+    ImageSighting s;
+    s.image = int(i);
+    s.inliers = inliers;
+    for (size_t k = 0; k < 4; ++k) s.corners[k] = Vec2{quad[k].x, quad[k].y};
+    out.push_back(s);
+  }
+  return out;
+}
+
+std::vector<TrackedImagePose> TrackedImageStates::Apply(const std::vector<ImageSighting>& sightings,
+                                                        const std::vector<std::string>& names, int frameWidth,
+                                                        int frameHeight) {
+  for (auto& k : known_) ++k.lost;
+  for (const ImageSighting& s : sightings) {
+    auto it = std::find_if(known_.begin(), known_.end(), [&](const Known& k) { return k.image == s.image; });
+    if (it == known_.end()) {
+      Known k;
+      k.image = s.image;
+      k.pose.trackableId = nextId_++;
+      k.pose.referenceName = names[size_t(s.image)];
+      known_.push_back(k);
+      it = known_.end() - 1;
+    }
+    it->lost = 0;
+    it->pose.trackingState = s.inliers >= options_.trackingInliers ? TrackingState::Tracking : TrackingState::Limited;
+    it->pose.corners = s.corners;
+    it->pose.frameWidth = frameWidth;
+    it->pose.frameHeight = frameHeight;
+  }
+  std::erase_if(known_, [&](const Known& k) { return k.lost >= options_.lostFrames; });
+  std::vector<TrackedImagePose> poses;
+  for (auto& k : known_) {
+    // Out of sight for a frame or two: still there, but only where it was last seen.
+    if (k.lost > 0) k.pose.trackingState = TrackingState::Limited;
+    poses.push_back(k.pose);
+  }
+  return poses;
+}
+
+struct OrbImageTracker::Shared {
+  std::mutex mutex;
+  std::condition_variable_any wake;
+  Pixels pixels;  // the frame handed to the worker
+  int width = 0, height = 0;
+  bool frameWaiting = false;
+  // Bumped by Start and Stop: the worker starts its states afresh and results of an earlier run
+  // are dropped.
+  uint64_t generation = 0;
+  std::vector<TrackedImagePose> published;
+  uint64_t publishedGeneration = 0;
+  uint64_t framesMatched = 0;
+};
+
+OrbImageTracker::OrbImageTracker(std::unique_ptr<OrbImageMatcher> matcher)
+    : matcher_(std::move(matcher)), shared_(std::make_unique<Shared>()) {
+  worker_ = std::jthread([this](std::stop_token stop) { WorkerLoop(stop, *shared_, *matcher_); });
+}
+
+OrbImageTracker::~OrbImageTracker() {
+  worker_.request_stop();
+  worker_ = {};  // joins while the shared state and the matcher still exist
+}
+
+void OrbImageTracker::WorkerLoop(std::stop_token stop, Shared& shared, OrbImageMatcher& matcher) {
+  // One core per frame: OpenCV would otherwise wake a thread pool for every conversion.
+  cv::setNumThreads(1);
+  std::vector<std::string> names;
+  for (int i = 0; i < matcher.Count(); ++i) names.push_back(matcher.Name(i));
+  TrackedImageStates states(matcher.Options());
+  uint64_t statesGeneration = 0;
+  Pixels work;
+  while (true) {
+    int width = 0, height = 0;
+    uint64_t generation = 0;
+    {
+      std::unique_lock lock(shared.mutex);
+      if (!shared.wake.wait(lock, stop, [&] { return shared.frameWaiting; })) return;
+      work.swap(shared.pixels);
+      width = shared.width;
+      height = shared.height;
+      generation = shared.generation;
+      shared.frameWaiting = false;
+    }
+    if (generation != statesGeneration) {
+      states.Reset();
+      statesGeneration = generation;
+    }
+    cv::Mat rgba(height, width, CV_8UC4, work.data()), grey;
+    cv::cvtColor(rgba, grey, cv::COLOR_RGBA2GRAY);
+    auto poses = states.Apply(matcher.Match(grey), names, width, height);
+    std::lock_guard lock(shared.mutex);
+    if (shared.generation != generation) continue;
+    shared.published = std::move(poses);
+    shared.publishedGeneration = generation;
+    ++shared.framesMatched;
+  }
+}
+
+void OrbImageTracker::Start(std::shared_ptr<ICameraCapture> camera) {
+  camera_ = std::move(camera);
+  lastSerial_ = ~uint64_t(0);
+  std::lock_guard lock(shared_->mutex);
+  ++shared_->generation;
+  shared_->frameWaiting = false;
+  shared_->published.clear();
+  shared_->framesMatched = 0;
+}
+
+void OrbImageTracker::Stop() {
+  camera_.reset();
+  std::lock_guard lock(shared_->mutex);
+  ++shared_->generation;
+  shared_->frameWaiting = false;
+  shared_->published.clear();
+}
+
+uint64_t OrbImageTracker::FramesMatched() const {
+  std::lock_guard lock(shared_->mutex);
+  return shared_->framesMatched;
+}
+
+TrackedImageChanges OrbImageTracker::Update() {
+  std::vector<TrackedImagePose> now;
+  if (camera_) {
+    const uint64_t serial = camera_->FrameSerial();
+    const int width = camera_->CurrentWidth(), height = camera_->CurrentHeight();
+    if (serial != lastSerial_ && width > 0 && height > 0 && camera_->CopyFrame(front_) &&
+        front_.size() == size_t(width) * size_t(height)) {
+      lastSerial_ = serial;
+      {
+        std::lock_guard lock(shared_->mutex);
+        // A frame the worker has not taken yet is simply replaced by the newer one.
+        shared_->pixels.swap(front_);
+        shared_->width = width;
+        shared_->height = height;
+        shared_->frameWaiting = true;
+      }
+      shared_->wake.notify_one();
+    }
+    std::lock_guard lock(shared_->mutex);
+    if (shared_->publishedGeneration == shared_->generation) now = shared_->published;
+  }
+  auto changes = DiffTrackedImages(reported_, now);
+  reported_ = std::move(now);
+  return changes;
+}
+
+std::unique_ptr<IImageTracker> OrbImageTracking::MakeTracker(const ReferenceImageLibrary& library,
+                                                             std::string* error) {
+  auto matcher = OrbImageMatcher::Make(library, options_, error);
+  if (!matcher) return nullptr;
+  return std::make_unique<OrbImageTracker>(std::move(matcher));
+}
