@@ -94,20 +94,21 @@ cv::Mat Castle() {
       int s = rng.uniform(-18, 18);
       cv::rectangle(img, b, Rgb(140 + s, 136 + s, 152 + s), cv::FILLED);
     }
-  auto tower = [&](int x, int w, int top) {
+  for (int x = wall.x; x < wall.br().x; x += 50) cv::rectangle(img, {x, 300}, {x + 28, 330}, Rgb(128, 124, 140), cv::FILLED);
+  auto tower = [&](int x, int w, int top, bool flag) {
     cv::rectangle(img, {x, top}, {x + w, 630}, Rgb(110, 104, 126), cv::FILLED);
     for (int y = top + 20; y < 620; y += 40) cv::line(img, {x, y}, {x + w, y}, Rgb(84, 80, 98), 3);
     for (int i = 0; i < 4; ++i) cv::rectangle(img, {x + i * w / 4 + 4, top - 26}, {x + i * w / 4 + w / 8 + 4, top}, Rgb(110, 104, 126), cv::FILLED);
     Poly(img, {{x - 12, top - 26}, {x + w / 2, top - 150}, {x + w + 12, top - 26}}, Rgb(170, 40, 60), Rgb(90, 20, 40));
     cv::rectangle(img, {x + w / 2 - 12, top + 50}, {x + w / 2 + 12, top + 100}, Rgb(255, 200, 80), cv::FILLED);
+    if (!flag) return;
     cv::line(img, {x + w / 2, top - 150}, {x + w / 2, top - 200}, Rgb(60, 40, 30), 4, kAA);
     Poly(img, {{x + w / 2, top - 200}, {x + w / 2 + 46, top - 186}, {x + w / 2, top - 170}}, Rgb(250, 210, 40));
   };
-  tower(200, 110, 270);
-  tower(714, 110, 270);
-  tower(455, 110, 240);
-  // Crenellations, windows with crosses and the arched door.
-  for (int x = wall.x; x < wall.br().x; x += 50) cv::rectangle(img, {x, 300}, {x + 28, 330}, Rgb(128, 124, 140), cv::FILLED);
+  tower(200, 110, 270, true);
+  tower(714, 110, 270, true);
+  tower(455, 110, 240, false);  // the title sits above it
+  // Windows with crosses and the arched door.
   for (int x : {310, 390, 610, 690}) {
     cv::rectangle(img, {x, 400}, {x + 40, 460}, Rgb(255, 214, 90), cv::FILLED);
     cv::line(img, {x + 20, 400}, {x + 20, 460}, Rgb(70, 50, 40), 3);
