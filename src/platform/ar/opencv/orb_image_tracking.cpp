@@ -5,12 +5,15 @@
 #include <condition_variable>
 #include <mutex>
 #include <opencv2/calib3d.hpp>
+#include <opencv2/core/hal/hal.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 namespace {
 // A picture with fewer features than this cannot be told from the rest of the table.
 constexpr int kMinReferenceFeatures = 100;
+// Hamming distance (of 256 bits) under which a frame feature near its place counts as the same.
+constexpr double kGuidedDistance = 64;
 
 cv::Ptr<cv::ORB> MakeOrb(int features) {
   // FAST threshold below the default: dimly lit boards still give corners.
@@ -49,6 +52,7 @@ std::unique_ptr<OrbImageMatcher> OrbImageMatcher::Make(const ReferenceImageLibra
     Reference r;
     r.name = image.name;
     for (auto& k : keypoints) r.points.push_back(k.pt);
+    r.descriptors = d;
     const float w = float(picture.cols), h = float(picture.rows);
     r.corners = {cv::Point2f(0, 0), cv::Point2f(w, 0), cv::Point2f(w, h), cv::Point2f(0, h)};
     m->references_.push_back(std::move(r));
@@ -97,8 +101,9 @@ std::vector<ImageSighting> OrbImageMatcher::Match(const cv::Mat& grey) {
     std::vector<uchar> mask;
     cv::Mat h = cv::findHomography(from[i], to[i], cv::RANSAC, options_.reprojection, mask, 500, 0.995);
     if (h.empty()) continue;
-    const int inliers = cv::countNonZero(mask);
+    int inliers = cv::countNonZero(mask);
     if (inliers < options_.limitedInliers) continue;
+    Refine(references_[i], keypoints, descriptors, h, inliers);
     std::vector<cv::Point2f> corners(references_[i].corners.begin(), references_[i].corners.end()), placed;
     cv::perspectiveTransform(corners, placed, h);
     std::array<cv::Point2f, 4> quad{placed[0], placed[1], placed[2], placed[3]};
@@ -110,6 +115,43 @@ std::vector<ImageSighting> OrbImageMatcher::Match(const cv::Mat& grey) {
     out.push_back(s);
   }
   return out;
+}
+
+void OrbImageMatcher::Refine(const Reference& reference, const std::vector<cv::KeyPoint>& keypoints,
+                             const cv::Mat& descriptors, cv::Mat& h, int& inliers) const {
+  // The ratio test keeps only distinctive matches, which may all lie in one part of the picture
+  // (the bright part of a dimly lit one); a homography fitted there can be far off at the other
+  // corners. Every frame feature close to where the first fit puts a like picture feature joins a
+  // second fit, spread over the whole picture; these are nearly all right, so least median of
+  // squares suits it.
+  std::vector<cv::Point2f> projected;
+  cv::perspectiveTransform(reference.points, projected, h);
+  const float radius = float(options_.reprojection);
+  std::vector<cv::Point2f> from, to;
+  for (size_t q = 0; q < keypoints.size(); ++q) {
+    const cv::Point2f at = keypoints[q].pt;
+    int best = -1;
+    double bestDistance = kGuidedDistance;
+    for (size_t r = 0; r < projected.size(); ++r) {
+      if (std::abs(projected[r].x - at.x) > radius || std::abs(projected[r].y - at.y) > radius) continue;
+      const double d = cv::hal::normHamming(descriptors.ptr<uchar>(int(q)), reference.descriptors.ptr<uchar>(int(r)),
+                                            descriptors.cols);
+      if (d < bestDistance) {
+        bestDistance = d;
+        best = int(r);
+      }
+    }
+    if (best < 0) continue;
+    from.push_back(reference.points[size_t(best)]);
+    to.push_back(at);
+  }
+  if (int(from.size()) <= inliers) return;
+  std::vector<uchar> mask;
+  cv::Mat refined = cv::findHomography(from, to, cv::LMEDS, 0, mask);
+  const int refinedInliers = refined.empty() ? 0 : cv::countNonZero(mask);
+  if (refinedInliers <= inliers) return;
+  h = refined;
+  inliers = refinedInliers;
 }
 
 std::vector<TrackedImagePose> TrackedImageStates::Apply(const std::vector<ImageSighting>& sightings,

@@ -51,10 +51,14 @@ class OrbImageMatcher {
   struct Reference {
     std::string name;
     std::vector<cv::Point2f> points;  // keypoint positions, in picture pixels at referenceWidth
+    cv::Mat descriptors;              // one row per point
     std::array<cv::Point2f, 4> corners;
   };
   OrbImageMatcher() = default;
   bool Plausible(const std::array<cv::Point2f, 4>& quad, cv::Size frame) const;
+  // Fits `h` again to every frame feature found where it puts a like picture feature.
+  void Refine(const Reference& reference, const std::vector<cv::KeyPoint>& keypoints, const cv::Mat& descriptors,
+              cv::Mat& h, int& inliers) const;
 
   OrbTrackingOptions options_;
   cv::Ptr<cv::ORB> orb_;
