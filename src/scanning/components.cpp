@@ -2,9 +2,13 @@
 #include "catalogue/qr_scanner_manager.h"
 #include "engine/registry.h"
 #include "scanning/custom_input_camera.h"
+#include "scanning/image_tracker_manager.h"
+#include "scanning/image_tracking_session.h"
 #include "scanning/input_code.h"
 #include "scanning/qr_code_generator.h"
 #include "scanning/qr_code_reader_demo.h"
+#include "scanning/tracked_image.h"
+#include "scanning/tracked_image_manager.h"
 #include "scanning/reader/qr_code_reader.h"
 #include "scanning/ui_qr_manager.h"
 
@@ -14,5 +18,9 @@ void RegisterScanningComponents() {
   Registry::Add<InputCode>("InputCode");
   Registry::Add<CustomInputCamera>("CustomInputCamera");
   Registry::Add<QRCodeGenerator>("QRCodeGenerator");
+  Registry::Add<ImageTrackingSession>("ImageTrackingSession");
+  Registry::Add<TrackedImageManager>("TrackedImageManager");
+  Registry::Add<TrackedImage>("TrackedImage");
+  Registry::Add<ImageTrackerManager>("ImageTrackerManager");
   QRScannerManager::makeDefaultReader = [] { return std::make_shared<QRCodeReader>(); };
 }
