@@ -10,6 +10,7 @@
 #include "scanning/tracked_image.h"
 #include "scanning/tracked_image_manager.h"
 #include "scanning/reader/qr_code_reader.h"
+#include "scanning/ui_ar_manager.h"
 #include "scanning/ui_qr_manager.h"
 
 void RegisterScanningComponents() {
@@ -22,5 +23,6 @@ void RegisterScanningComponents() {
   Registry::Add<TrackedImageManager>("TrackedImageManager");
   Registry::Add<TrackedImage>("TrackedImage");
   Registry::Add<ImageTrackerManager>("ImageTrackerManager");
+  Registry::Add<UiARManager>("UiARManager");
   QRScannerManager::makeDefaultReader = [] { return std::make_shared<QRCodeReader>(); };
 }
