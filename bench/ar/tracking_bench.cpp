@@ -9,6 +9,7 @@
 
 #include "engine/log.h"
 #include "platform/ar/board_frames.h"
+#include "platform/ar/opencv/orb_image_matcher.h"
 #include "platform/ar/opencv/orb_image_tracking.h"
 #include "platform/camera/scripted_camera.h"
 

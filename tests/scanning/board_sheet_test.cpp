@@ -8,7 +8,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "engine/assets.h"
-#include "platform/ar/opencv/orb_image_tracking.h"
+#include "platform/ar/opencv/orb_image_matcher.h"
 
 namespace fs = std::filesystem;
 

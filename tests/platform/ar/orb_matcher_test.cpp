@@ -9,6 +9,7 @@
 #include <set>
 
 #include "platform/ar/board_frames.h"
+#include "platform/ar/opencv/orb_image_matcher.h"
 #include "platform/ar/opencv/orb_image_tracking.h"
 
 namespace {
