@@ -1,7 +1,7 @@
 // Draws the four printed board images the AR scanner recognises, each named by its challenge id,
 // and a photo-like camera frame of each for the scanner tests. Deterministic (fixed seeds, no
 // clock); run by hand after changing a picture:
-//   qb_board_images assets/boards tests/scanning/images
+//   build/release/tools/qb_board_images assets/boards tests/scanning/images
 // The pictures are busy on purpose: many corners and letters give the feature tracker plenty to
 // hold on to, and no element is shared between two boards, so one is never taken for another.
 #include <opencv2/imgcodecs.hpp>
