@@ -99,27 +99,32 @@ TEST_F(OrbMatcher, TwoBoardsInOneFrameAreBothFound) {
 }
 
 TEST_F(OrbMatcher, FramesWithoutABoardGiveNothing) {
-  int frames = 0;
-  for (int seed = 1; seed <= 10; ++seed, ++frames)
+  for (int seed = 1; seed <= 10; ++seed)
     EXPECT_TRUE(matcher->Match(Grey(ViewFrame(cv::Mat(), View(0), seed))).empty()) << "empty table " << seed;
-  for (int seed = 1; seed <= 20; ++seed, ++frames)
+  for (int seed = 1; seed <= 20; ++seed)
     EXPECT_TRUE(matcher->Match(Grey(ClutterFrame(seed))).empty()) << "cluttered table " << seed;
   EXPECT_TRUE(matcher->Match(cv::Mat()).empty());
-  // Real photos of other things (QR codes on boxes, screens, paper and walls), where the shared test
-  // data is checked out.
-  const std::filesystem::path photos = std::string(QB_TESTDATA_DIR) + "/qr-photos";
-  if (!std::filesystem::exists(photos)) return;
-  for (auto& e : std::filesystem::recursive_directory_iterator(photos)) {
+}
+
+TEST_F(OrbMatcher, RealPhotosOfOtherThingsGiveNothing) {
+  const std::filesystem::path configured = QB_TESTDATA_DIR;
+  if (configured.empty())
+    GTEST_SKIP() << "the photo set is not configured: configure with -DQB_TESTDATA_DIR=<folder holding qr-photos/>";
+  const std::filesystem::path root = configured / "qr-photos";
+  ASSERT_TRUE(std::filesystem::is_directory(root)) << "QB_TESTDATA_DIR is set, but " << root << " is missing";
+  // QR codes on boxes, screens, paper and walls: features everywhere, and no board.
+  int photos = 0;
+  for (auto& e : std::filesystem::recursive_directory_iterator(root)) {
     if (e.path().extension() != ".png" && e.path().extension() != ".jpg") continue;
     cv::Mat photo = cv::imread(e.path().string(), cv::IMREAD_GRAYSCALE);
-    if (photo.empty()) continue;
+    ASSERT_FALSE(photo.empty()) << e.path();
     const double scale = 640.0 / std::max(photo.cols, photo.rows);
     cv::resize(photo, photo, cv::Size(), scale, scale, cv::INTER_AREA);
     auto sightings = matcher->Match(photo);
     EXPECT_TRUE(sightings.empty()) << e.path() << " seen as " << matcher->Name(sightings[0].image);
-    ++frames;
+    ++photos;
   }
-  EXPECT_GT(frames, 150);
+  EXPECT_EQ(photos, 162);
 }
 
 TEST_F(OrbMatcher, APictureWithoutDetailOrUnreadableIsRefused) {
