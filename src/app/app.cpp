@@ -24,6 +24,7 @@
 #include "platform/device/desktop/desktop_device.h"
 #include "platform/physics/bullet/bullet_world.h"
 #include "platform/physics/physics_system.h"
+#include "scanning/board_sheet.h"
 #include "scanning/card_sheet.h"
 #include "ui/scene_load_manager.h"
 #include "ui/ui_navigation_controller.h"
@@ -76,6 +77,15 @@ int RunApp(const AppOptions& given) {
       return 1;
     }
     std::cout << "Hoja de cartas escrita en " << options.printCards << std::endl;
+    return 0;
+  }
+  if (!options.printBoards.empty()) {
+    std::string error;
+    if (!PrintBoardSheet(options.printBoards, &error)) {
+      std::cerr << "quimbaro: " << error << std::endl;
+      return 1;
+    }
+    std::cout << "Hoja de imágenes del tablero escrita en " << options.printBoards << std::endl;
     return 0;
   }
 

@@ -10,5 +10,6 @@ struct AppOptions {
   std::string camera;        // webcam device or image/folder/video file; empty: default webcam
   std::string contentStore;  // remote content store address; empty: the embedded store
   std::string printCards;    // write the printable box-code sheet here and exit
+  std::string printBoards;   // write the printable sheet of the board pictures here and exit
   std::string firstScene = "1-splash-screen";
 };

@@ -6,6 +6,7 @@
 #include "engine/assets.h"
 #include "engine/log.h"
 #include "engine/service.h"
+#include "platform/ar/opencv/orb_image_tracking.h"
 #include "platform/audio/mixer/mixer_audio.h"
 #include "platform/barcode/zxing/zxing_barcodes.h"
 #include "platform/camera/opencv/opencv_camera.h"
@@ -53,6 +54,7 @@ std::unique_ptr<Backends> Backends::Make(const AppOptions& options, std::string*
   auto cameras = MakeCameraService(options.camera, error);
   if (!cameras) return nullptr;
   b->Provide<ICameraService>(std::move(cameras));
+  b->Provide<IImageTracking>(std::make_unique<OrbImageTracking>());
 
   b->Provide<ISaveGameStore>(
       std::make_unique<SqliteSaveGameStore>(SqliteSaveGameStore::FileInFolder(Files::DataFolder())));

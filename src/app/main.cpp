@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
   cli.add_option("--camera", options.camera, "Webcam device (index or /dev/videoN) or an image, folder or video file");
   cli.add_option("--content-store", options.contentStore, "Address of the remote video store (default: built in)");
   cli.add_option("--print-cards", options.printCards, "Write a printable sheet of the box codes to FILE.png and exit");
+  cli.add_option("--print-boards", options.printBoards,
+                 "Write a printable sheet of the board pictures the AR scanner knows to FILE.png and exit");
   cli.add_option("--scene", options.firstScene, "Scene to open first")->capture_default_str();
   try {
     cli.parse(argc, argv);

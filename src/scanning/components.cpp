@@ -2,10 +2,15 @@
 #include "catalogue/qr_scanner_manager.h"
 #include "engine/registry.h"
 #include "scanning/custom_input_camera.h"
+#include "scanning/image_tracker_manager.h"
+#include "scanning/image_tracking_session.h"
 #include "scanning/input_code.h"
 #include "scanning/qr_code_generator.h"
 #include "scanning/qr_code_reader_demo.h"
+#include "scanning/tracked_image.h"
+#include "scanning/tracked_image_manager.h"
 #include "scanning/reader/qr_code_reader.h"
+#include "scanning/ui_ar_manager.h"
 #include "scanning/ui_qr_manager.h"
 
 void RegisterScanningComponents() {
@@ -14,5 +19,10 @@ void RegisterScanningComponents() {
   Registry::Add<InputCode>("InputCode");
   Registry::Add<CustomInputCamera>("CustomInputCamera");
   Registry::Add<QRCodeGenerator>("QRCodeGenerator");
+  Registry::Add<ImageTrackingSession>("ImageTrackingSession");
+  Registry::Add<TrackedImageManager>("TrackedImageManager");
+  Registry::Add<TrackedImage>("TrackedImage");
+  Registry::Add<ImageTrackerManager>("ImageTrackerManager");
+  Registry::Add<UiARManager>("UiARManager");
   QRScannerManager::makeDefaultReader = [] { return std::make_shared<QRCodeReader>(); };
 }

@@ -7,8 +7,8 @@ void ScannerSession::Open(std::shared_ptr<IReader> reader, Listener onReady, Lis
   statusSub_.Reset();
   reader_ = std::move(reader);
   if (!reader_) return;
-  readySub_ = reader_->OnReady().Subscribe(std::move(onReady));
-  statusSub_ = reader_->StatusChanged().Subscribe(std::move(onStatus));
+  if (onReady) readySub_ = reader_->OnReady().Subscribe(std::move(onReady));
+  if (onStatus) statusSub_ = reader_->StatusChanged().Subscribe(std::move(onStatus));
 }
 
 void ScannerSession::Close() {
@@ -40,11 +40,15 @@ void ScannerSession::Step() {
   } catch (const std::exception& e) {
     Log::Error(e.what());  // a failed main-loop decode ends this step; the next frame tries again
   }
-  preview_.Refresh();
+  RefreshPreview();
 }
 
 void ScannerSession::ShowPreview(IReader& sender) {
-  if (image_ && sender.Camera()) preview_.Attach(*sender.Camera(), *image_);
+  if (sender.Camera()) ShowPreview(*sender.Camera());
+}
+
+void ScannerSession::ShowPreview(IDeviceCam& camera) {
+  if (image_) preview_.Attach(camera, *image_);
 }
 
 void ScannerSession::ShowStatus(IReader& sender) {

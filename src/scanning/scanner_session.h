@@ -26,7 +26,8 @@ class ScannerSession {
   ScannerSession(const Ref<Label>& statusText, const Ref<Image>& preview) : text_(statusText), image_(preview) {}
 
   // Listens to a reader: onReady when the camera has settled, onStatus when the status changes.
-  // The screen's listeners usually call ShowPreview and ShowStatus. A reader opened before is let go.
+  // The screen's listeners usually call ShowPreview and ShowStatus; an empty one is not added. A
+  // reader opened before is let go.
   void Open(std::shared_ptr<IReader> reader, Listener onReady, Listener onStatus);
   // Stops listening and the camera; the reader (and a scan it runs) stays for a later Open.
   void Close();
@@ -39,9 +40,13 @@ class ScannerSession {
 
   // The reader's per-frame step and the preview's copy of a new camera frame.
   void Step();
+  // Only the preview's copy, for a screen that shows another camera than its reader's.
+  void RefreshPreview() { preview_.Refresh(); }
 
   // The reader's camera in the preview, turned and mirrored as the camera says.
   void ShowPreview(IReader& sender);
+  // Another camera in the preview; it must outlive the preview's attachment (DetachPreview).
+  void ShowPreview(IDeviceCam& camera);
   // "Escanea" while paused, "Escaneando..." while running; nothing while initialising.
   void ShowStatus(IReader& sender);
   void SetText(const std::string& text);

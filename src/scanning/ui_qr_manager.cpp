@@ -5,12 +5,12 @@
 #include "scanning/reader/reader.h"
 #include "engine/log.h"
 #include "engine/service.h"
-#include "engine/utf8.h"
 #include "platform/audio/audio.h"
 #include "platform/barcode/barcode.h"
 #include "platform/camera/camera_capture.h"
 #include "platform/device/device.h"
 #include "scanning/reader/qr_code_reader.h"
+#include "scanning/typed_serial.h"
 
 void UiQRManager::Describe(TypeBuilder<UiQRManager>& t) {
   DescribeScannerScreen(t);
@@ -149,23 +149,13 @@ void UiQRManager::SetOnFoundEffects() {
   Service<IAudio>::Get().PlaySound("found");
 }
 
-void UiQRManager::UpdateManualNumbers() {
-  // One box per character, not per byte: "ñ" fills one box.
-  const auto characters = utf8::Characters(codeparsed ? codeparsed->text : "");
-  for (size_t i = 0; i < codeNumb.size(); ++i)
-    if (codeNumb[i]) codeNumb[i]->SetText(i < characters.size() ? characters[i] : "");
-}
+void UiQRManager::UpdateManualNumbers() { ShowTypedCharacters(codeparsed, codeNumb); }
 
 void UiQRManager::SearchCodeSerial() {
-  if (!codeparsed || utf8::Length(codeparsed->text) != 10) return;
-  OnFound(std::nullopt, utf8::Upper(codeparsed->text));
+  if (auto serial = CompleteSerial(codeparsed)) OnFound(std::nullopt, *serial);
 }
 
-void UiQRManager::CodeSerialClear() {
-  for (Label* l : codeNumb)
-    if (l) l->SetText("");
-  if (codeparsed) codeparsed->SetText("");
-}
+void UiQRManager::CodeSerialClear() { ClearTypedSerial(codeparsed, codeNumb); }
 
 void UiQRManager::StartReadingQR(IReader& sender) { session_.ShowPreview(sender); }
 

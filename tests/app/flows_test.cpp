@@ -61,6 +61,15 @@ TEST_F(FlowTest, AChallengeIdOnCameraIsNoBoxCode) {
   EXPECT_EQ(out, "@UiQRManager.resultText=¡Codigo Base no encontrado!\n");
 }
 
+TEST_F(FlowTest, ABoardImageOnCameraOnTheBoardScreenPlaysItsChallenge) {
+  std::string out = Run("scene 2-MainGameScreen\ntap Canvas/QRScannerPanel/Board\ncamera " + Image("board_QVTABL0003.jpg") +
+                        "\nwait 4\nprint @UiARManager.resultText\nprint @VideoPlayerManager.codeQR.id\n");
+  EXPECT_EQ(out, "@UiARManager.resultText=¡Codigo encontrado!\n@VideoPlayerManager.codeQR.id=QVTABL0003\n");
+  EXPECT_TRUE(log.Contains("Tracked the target: QVTABL0003"));
+  EXPECT_TRUE(log.Contains("Nombre de Imagen QVTABL0003"));
+  EXPECT_FALSE(rt.engine.Find("Canvas/ARScannerPanel")->activeSelf());  // on to the video
+}
+
 TEST_F(FlowTest, ATypedSerialPlaysItsChallengeThroughTheCacheAndASecondRunNeedsNoStore) {
   const std::string script =
       "scene 2-MainGameScreen\nset @UiQRManager.codeparsed 0123456789\ncall @UiQRManager.SearchCodeSerial\n"
