@@ -39,7 +39,7 @@ void TrackedImage::Apply(const TrackedImagePose& pose, Vec2 area) {
     const float nx = -dy / length * kOutlineWidth / 2, ny = dx / length * kOutlineWidth / 2;
     const int first = int(mesh->vertices.size());
     for (Vec2 p : {Vec2{a.x + nx, a.y + ny}, Vec2{b.x + nx, b.y + ny}, Vec2{b.x - nx, b.y - ny}, Vec2{a.x - nx, a.y - ny}})
-      mesh->vertices.push_back({p, colour});
+      mesh->vertices.push_back({p, colour, {}});
     for (int k : {0, 1, 2, 0, 2, 3}) mesh->indices.push_back(first + k);
   }
 }
