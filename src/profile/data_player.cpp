@@ -5,7 +5,7 @@
 #include <random>
 
 #include "profile/record_fields.h"
-#include "shop/data_skin.h"
+#include "profile/data_skin.h"
 
 DataPlayer::DataPlayer() : id(GenerateRandomID()), nickname("Guess" + id) {}
 

@@ -6,7 +6,7 @@
 #include "engine/service.h"
 #include "platform/device/device.h"
 #include "platform/savegame/save_game_store.h"
-#include "shop/data_store_item.h"
+#include "profile/data_store_item.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "profile/game_data_manager.h"
 #include "profile/info_player_top_bar_manager.h"
 #include "shop/amounts.h"
-#include "shop/data_credits.h"
-#include "shop/data_skills.h"
-#include "shop/data_skin.h"
+#include "profile/data_credits.h"
+#include "profile/data_skills.h"
+#include "profile/data_skin.h"
 #include "shop/panel_shop.h"
 #include "shop/ui_purchase_skill.h"
 

@@ -13,12 +13,12 @@
 
 #include "engine/assets.h"
 #include "engine/log.h"
-#include "shop/data_credits.h"
-#include "shop/data_packs.h"
-#include "shop/data_premium_credits.h"
-#include "shop/data_skills.h"
+#include "profile/data_credits.h"
+#include "profile/data_packs.h"
+#include "profile/data_premium_credits.h"
+#include "profile/data_skills.h"
 #include "play/dice_look.h"
-#include "shop/data_skin.h"
+#include "profile/data_skin.h"
 
 namespace {
 using json = nlohmann::json;

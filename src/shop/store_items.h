@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shop/data_store_item.h"
+#include "profile/data_store_item.h"
 
 using StoreItemList = std::vector<std::shared_ptr<const DataStoreItem>>;
 

@@ -3,7 +3,7 @@
 #include "engine/registry.h"
 #include "profile/game_data_manager.h"
 #include "shop/amounts.h"
-#include "shop/data_skin.h"
+#include "profile/data_skin.h"
 #include "shop/ui_purchase_skin.h"
 #include "toolkit/label.h"
 #include "toolkit/sprite.h"

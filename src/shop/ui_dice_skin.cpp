@@ -4,7 +4,7 @@
 #include "engine/registry.h"
 #include "play/dice_view.h"
 #include "profile/game_data_manager.h"
-#include "shop/data_skin.h"
+#include "profile/data_skin.h"
 #include "shop/shop_manager.h"
 
 void UiDiceSkin::OnCreated() {

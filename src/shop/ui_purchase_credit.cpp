@@ -1,7 +1,7 @@
 #include "shop/ui_purchase_credit.h"
 
 #include "engine/log.h"
-#include "shop/data_credits.h"
+#include "profile/data_credits.h"
 #include "shop/shop_manager.h"
 
 void UiPurchaseCredit::Initialize(std::shared_ptr<const DataStoreItem> item) {

@@ -10,7 +10,7 @@
 #include "engine/component.h"
 #include "engine/hook.h"
 #include "engine/ref.h"
-#include "shop/data_store_item.h"
+#include "profile/data_store_item.h"
 
 class Label;
 class Object;

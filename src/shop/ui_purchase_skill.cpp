@@ -3,7 +3,7 @@
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/registry.h"
-#include "shop/data_skills.h"
+#include "profile/data_skills.h"
 #include "shop/shop_manager.h"
 #include "toolkit/label.h"
 #include "toolkit/slider.h"

@@ -4,7 +4,7 @@
 #include "engine/object.h"
 #include "engine/registry.h"
 #include "profile/game_data_manager.h"
-#include "shop/data_skin.h"
+#include "profile/data_skin.h"
 #include "shop/shop_manager.h"
 #include "toolkit/label.h"
 #include "toolkit/sprite.h"

@@ -7,7 +7,7 @@
 #include "engine/log.h"
 #include "profile/panel_debug.h"
 #include "profile_fixture.h"
-#include "shop/data_skin.h"
+#include "profile/data_skin.h"
 
 // The shop's skin widget: the manager only passes it on, so an empty stand-in is enough here.
 class UiPurchaseSkin {};

@@ -8,7 +8,7 @@
 #include "profile/data_notifications.h"
 #include "profile/data_player.h"
 #include "profile/rank_info.h"
-#include "shop/data_skin.h"
+#include "profile/data_skin.h"
 
 namespace {
 

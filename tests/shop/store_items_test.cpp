@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "shop/amounts.h"
-#include "shop/data_packs.h"
-#include "shop/data_premium_credits.h"
+#include "profile/data_packs.h"
+#include "profile/data_premium_credits.h"
 #include "shop_fixture.h"
 
 namespace {

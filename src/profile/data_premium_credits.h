@@ -1,6 +1,6 @@
 #pragma once
 // A premium-credit item; it has no data of its own.
-#include "shop/data_store_item.h"
+#include "profile/data_store_item.h"
 
 struct DataPremiumCredits : DataStoreItem {};
 

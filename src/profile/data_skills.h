@@ -2,7 +2,7 @@
 // One level of one skill; in a shop level list the entry at position k stands for level k.
 #include <string>
 
-#include "shop/data_store_item.h"
+#include "profile/data_store_item.h"
 
 struct DataSkills : DataStoreItem {
   std::string nameskill;

@@ -1,6 +1,6 @@
 #pragma once
 // A credit pack or credit reward: grants reward, cut toward zero, as premium or ordinary credits.
-#include "shop/data_store_item.h"
+#include "profile/data_store_item.h"
 
 struct DataCredits : DataStoreItem {
   bool isPremiumCreditReward = false;

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shop/data_store_item.h"
+#include "profile/data_store_item.h"
 
 struct DiceLook;
 

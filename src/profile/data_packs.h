@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "shop/data_store_item.h"
+#include "profile/data_store_item.h"
 
 struct DataPacks : DataStoreItem {
   std::vector<std::shared_ptr<const DataStoreItem>> items;
