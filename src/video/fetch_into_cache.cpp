@@ -10,7 +10,7 @@
 RoutineOf<CachedVideo> FetchIntoCache(CacheFetch fetch) {
   if (fetch.reuse && Files::Exists(fetch.file)) {
     std::string problem = VideoFileProblem(fetch.file);
-    if (problem.empty()) co_return CachedVideo{fetch.file, true, {}, HttpFailure::None};
+    if (problem.empty()) co_return CachedVideo{fetch.file, true, {}, HttpFailure::None, 0};
     Log::Warning("Stored video removed (" + problem + "): " + fetch.file);
     std::error_code ec;
     std::filesystem::remove(fetch.file, ec);
@@ -24,8 +24,8 @@ RoutineOf<CachedVideo> FetchIntoCache(CacheFetch fetch) {
     if (fetch.progress) fetch.progress(request->BytesReceived(), request->BytesExpected());
     co_await NextFrame{};
   }
-  if (request->Error().empty()) co_return CachedVideo{fetch.file, false, {}, HttpFailure::None};
-  co_return CachedVideo{{}, false, request->Error(), request->Failure()};
+  if (request->Error().empty()) co_return CachedVideo{fetch.file, false, {}, HttpFailure::None, request->Status()};
+  co_return CachedVideo{{}, false, request->Error(), request->Failure(), request->Status()};
 }
 
 std::string FetchFailureText(HttpFailure failure) {

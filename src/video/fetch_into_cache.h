@@ -24,6 +24,7 @@ struct CachedVideo {
   bool fromCache = false;  // it was stored already and nothing was requested
   std::string error;       // why there is no copy
   HttpFailure failure = HttpFailure::None;
+  long status = 0;  // the HTTP status of a failed download; 0 when no server answered
 };
 
 RoutineOf<CachedVideo> FetchIntoCache(CacheFetch fetch);

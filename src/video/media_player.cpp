@@ -43,6 +43,8 @@ void MediaPlayer::ShowStatus(const std::string& text) {
 }
 
 void MediaPlayer::Fail(const std::string& text) {
+  // The video before this one must not go on behind the error.
+  if (player_) player_->Stop();
   errorText_ = text;
   ShowStatus({});
   OnVideoError.Raise();
@@ -101,7 +103,7 @@ int MediaPlayer::GetCurrentSeekPercent() const { return player_ ? int(player_->P
 
 VideoState MediaPlayer::GetCurrentState() const {
   // A download that failed left nothing to load: that is an error too, not a video still coming.
-  if (!errorText_.empty() && (!player_ || player_->State() == VideoState::NotReady)) return VideoState::Error;
+  if (!errorText_.empty()) return VideoState::Error;
   return player_ ? player_->State() : VideoState::NotReady;
 }
 

@@ -18,7 +18,7 @@
 #include "video/video_cache.h"
 
 namespace {
-constexpr int kAttempts = 4;  // a dropped connection is continued this often before the file is left for later
+constexpr int kAttempts = 4;  // a dropped connection is continued this often before the night stops
 
 struct Box {
   const char* code;
@@ -187,9 +187,10 @@ Routine NightDownloadManager::Run() {
       fetch.progress = [this, i](long long received, long long) { ShowProgress(videos_, i, received); };
       ShowProgress(videos_, i, 0);
       video = co_await FetchIntoCache(fetch);
-      if (video.error.empty() || video.failure != HttpFailure::Transfer) break;
+      // Only a lost connection is worth continuing; a server that answered with an error has said.
+      if (video.error.empty() || video.failure != HttpFailure::Transfer || video.status >= 400) break;
       Log::Warning("Night download: " + MaskUrlQuery(v.url) + ": " + video.error + ", continuing");
-      co_await WaitRealTime{0.5 * attempt};
+      if (attempt < kAttempts) co_await WaitRealTime{0.5 * attempt};
     }
     if (video.error.empty()) {
       Refresh();  // the boxes follow file by file
@@ -202,7 +203,13 @@ Routine NightDownloadManager::Run() {
       co_return;
     }
     if (video.failure == HttpFailure::Certificate) {
-      Finish("El servidor de vídeos no tiene un certificado de confianza: no se ha descargado nada.");
+      Finish("El servidor de vídeos no tiene un certificado de confianza: la descarga se ha detenido.");
+      co_return;
+    }
+    if (video.failure == HttpFailure::Transfer && video.status < 400) {
+      // Every later file would fail the same way: stop, and continue from here when asked.
+      Finish("Se ha perdido la conexión con el servidor de vídeos. Lo descargado se conserva: "
+             "pulsa «Descargar» para seguir.");
       co_return;
     }
     ++failed;
