@@ -97,3 +97,60 @@ TEST(NightDownload, AFreshDeviceGetsEveryVideoAndAClosedStoreThenPlaysABoxWithou
   EXPECT_EQ(offline.output.find("Failed to connect"), std::string::npos) << "no request was made";
 }
 }  // namespace
+
+namespace {
+// Runs a shell script, stdout and stderr together.
+RunResult Shell(const std::string& script) {
+  RunResult r;
+  FILE* pipe = popen(("sh " + script + " 2>&1").c_str(), "r");
+  if (!pipe) return r;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.output.append(buffer, n);
+  int raw = pclose(pipe);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return r;
+}
+
+// A small disk of its own for the data folder: a tmpfs in a private mount namespace, so nothing
+// outlives the test, filled by the night download and then made read-only.
+TEST(NightDownload, AFullOrReadOnlyDataFolderSaysSoKeepsWhatIsStoredAndStreams) {
+  const std::string kNoRoom =
+      "No hay sitio para guardar el vídeo (disco lleno o carpeta de datos sin permiso de escritura). "
+      "Se reproduce sin guardarlo.";
+  if (Shell("-c 'unshare -rm true'").status != 0) GTEST_SKIP() << "this machine cannot make a mount namespace";
+  TempDir temp;
+  fs::path data = temp.path() / "data";
+  fs::create_directories(data);
+  std::string night = temp.Write("night.txt", "scene 3-mainmenu-screen\ntap Canvas/Night/Open\ntap Canvas/Night/Content/Start\n"
+                                              "until 120 @NightDownloadManager.running false\n"
+                                              "print Canvas/Night/Content/Message.text\n"
+                                              "print Canvas/Night/Content/Boxes/Situacion.text\n");
+  // The first challenge of the sheet was stored before the disk filled; the last one was not.
+  std::string play = temp.Write("play.txt",
+                                "scene 2-MainGameScreen\n"
+                                "set @VideoPlayerManager.codeQR {\"id\":\"QVSITU0001\",\"url\":\"challenges%2Fqvsitu0001.mp4?v=1\"}\n"
+                                "call @VideoPlayerManager.SetVideoDownloadAndPlay @VideoPlayerManager.codeQR\n"
+                                "until 20 @MediaPlayer.state PLAYING\nprint @MediaPlayer.m_strFileName\n"
+                                "set @VideoPlayerManager.codeQR {\"id\":\"QVSUNA0037\",\"url\":\"challenges%2Fqvsuna0036.mp4?v=1\"}\n"
+                                "call @VideoPlayerManager.SetVideoDownloadAndPlay @VideoPlayerManager.codeQR\n"
+                                "until 20 Canvas/VideoScreen/Surface/Status.text " + kNoRoom + "\n"
+                                "until 20 @MediaPlayer.state PLAYING\nprint @MediaPlayer.m_strFileName\n");
+  std::string app = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + QB_APP_BINARY + " --headless --data-dir " +
+                    data.string();
+  std::string inner = "set -e; mount -t tmpfs -o size=1500k tmpfs " + data.string() + "; " + app + " --script " + night +
+                      "; mount -o remount,ro " + data.string() + "; " + app + " --script " + play;
+  RunResult r = Shell(temp.Write("disk.sh", "exec unshare -rm sh -c '" + inner + "'\n"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("Message.text=No queda sitio en el dispositivo (o la carpeta de datos no se puede escribir). "
+                          "Los vídeos ya guardados se conservan."),
+            std::string::npos)
+      << r.output;
+  EXPECT_TRUE(std::regex_search(r.output, std::regex("Situacion.text=Situación: [1-9][0-9]* de [0-9]+ vídeos"))) << r.output;
+  EXPECT_NE(r.output.find("m_strFileName=file://" + data.string() + "/Data/challenges%2Fqvsitu0001.mp4?v=1\n"),
+            std::string::npos)
+      << "a stored video still plays from the device\n" << r.output;
+  EXPECT_TRUE(std::regex_search(r.output, std::regex("m_strFileName=http://127\\.0\\.0\\.1:[0-9]+/challenges%2Fqvsuna0036\\.mp4\\?v=1\n")))
+      << "one that cannot be stored is streamed\n" << r.output;
+}
+}  // namespace
