@@ -280,8 +280,8 @@ def night_download():
          "messageLabel": "@./Content/Message", "boxLabels": ["@./Content/Boxes/" + n for n, _ in NIGHT_BOXES],
          "startButton": "@./Content/Start", "cancelButton": "@./Content/Cancel"},
     ], "children": [
-        # Beside the menu's column of buttons, clear of the privacy notice along the bottom.
-        button("Open", "Preparar la noche", [-470, 200], [280, 64],
+        # Right of "Jugar", as the shop is left of it.
+        button("Open", "Preparar la noche", [370, 20], [280, 88],
                [call("@../", "ShowHide.Show"), call("@../", "NightDownloadManager.Refresh")], font=26),
         {"name": "Content", "active": False, "position": [0, -10], "components": [
             {"type": "Sprite", "spriteName": "button", "size": [760, 540], "color": "#1b1d2af4"},
