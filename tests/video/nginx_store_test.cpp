@@ -108,11 +108,15 @@ TEST_F(NginxStoreTest, TheNightDownloadContinuesWithARangeAfterTheConnectionIsCu
 TEST_F(NginxStoreTest, ACancelledNightLeavesAPartialFileThatIsNeverPlayedAndIsContinuedNextTime) {
   SetContentStoreAddress(store->Address() + "/slow");
   NightDownloadManager* night = Night();
-  night->PrepareNight();
-  ASSERT_TRUE(rt.StepUntil([&] { return AnyPartial(); }, 60));
-  night->CancelNight();
-  EXPECT_FALSE(night->Running());
-  rt.Step(5);
+  // A file may finish between seeing its partial file and the cancel: then the night is cancelled
+  // inside the next one.
+  for (int attempt = 0; attempt < 10 && !AnyPartial(); ++attempt) {
+    night->PrepareNight();
+    ASSERT_TRUE(rt.StepUntil([&] { return AnyPartial(); }, 60));
+    night->CancelNight();
+    EXPECT_FALSE(night->Running());
+    rt.Step(5);
+  }
   ASSERT_TRUE(AnyPartial());
   std::string partial;
   for (auto& e : fs::directory_iterator(Cache()))
