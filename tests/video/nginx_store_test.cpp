@@ -58,10 +58,14 @@ class NginxStoreTest : public VideoFixture {
     }
     EXPECT_EQ(files, int(QRScannerManager::Instance()->codes.size()) + 1);
   }
+  // A partial file that holds bytes and names its object: one a cancel keeps (an empty one, made as
+  // a transfer starts, is removed).
   bool AnyPartial() const {
     std::error_code ec;
     for (auto& e : fs::directory_iterator(Cache(), ec))
-      if (e.path().extension() == ".partial") return true;
+      if (e.path().extension() == ".partial" && fs::file_size(e.path(), ec) > 0 &&
+          fs::exists(e.path().string() + ".info", ec))
+        return true;
     return false;
   }
   std::unique_ptr<NginxStore> store;
