@@ -21,6 +21,7 @@ add_library(OpenCV::OpenCV INTERFACE IMPORTED)
 target_link_libraries(OpenCV::OpenCV INTERFACE OpenCV::Images "${OPENCV_videoio_LIBRARY}"
                       "${OPENCV_features2d_LIBRARY}" "${OPENCV_calib3d_LIBRARY}")
 find_package(CURL REQUIRED)
+find_package(OpenSSL REQUIRED)  # tests make their own certificates
 find_package(SQLite3 REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(CLI11 REQUIRED)

@@ -70,6 +70,13 @@ LOADERS = [  # the transition's order: silaba, categoria, situacion, unatras
 SCANNER = "@Canvas/QRScannerPanel"
 
 
+def status_label(pos, width):
+    # A download's progress and what went wrong, over the bottom of the video; hidden when empty.
+    l = label("Status", "", pos, [width, 44], 22, True, "#ffffff")
+    l["active"] = False
+    return l
+
+
 def loader(name, box):
     # Shown by the transition, the loader fades out and then plays the found challenge's video.
     # The scanner stays in the scene: it is hidden while the loader shows and the video plays.
@@ -137,6 +144,7 @@ def video_screen():
          "btn_qr": "@./Actions/Qr", "btn_dice": "@./Actions/Dice", "btn_6seg": "@./Actions/Six",
          "btn_30Seg": "@./Actions/Thirty", "gridButtons": "@./Actions", "typevideocall": "timers",
          "fixedVideoUrl": "instructions%2Fcomo-jugar.mp4?v=1",
+         "errorPanel": "@./VideoError", "errorDetail": "@./VideoError/Detail",
          "OnEventPlay": [call("@./Controls/PlayPause/Label", "Label.SetText", "Pausa")],
          "OnEventPause": [call("@./Controls/PlayPause/Label", "Label.SetText", "Seguir")]},
     ], "children": [
@@ -146,8 +154,18 @@ def video_screen():
         label("Description", "", [430, -120], [380, 260], 24, False, TEXT, True, "left"),
         {"name": "Surface", "position": [-150, -40], "components": [
             {"type": "Image", "size": [640, 360], "color": "#ffffff"},
-            {"type": "MediaPlayer", "target": "@.", "m_bAutoPlay": True,
-             "OnEnd": [call("@../", "VideoPlayerManager.Ended")]}]},
+            {"type": "MediaPlayer", "target": "@.", "m_bAutoPlay": True, "statusLabel": "@./Status",
+             "OnEnd": [call("@../", "VideoPlayerManager.Ended")],
+             "OnVideoError": [call("@../", "VideoPlayerManager.ShowVideoError")]}],
+         "children": [status_label([0, 150], 600)]},
+        # Over the video only: the timer and die buttons beside it stay usable for the challenge.
+        {"name": "VideoError", "active": False, "position": [-150, -40], "components": [
+            {"type": "Sprite", "spriteName": "button", "size": [640, 360], "color": "#1b1d2aee"}], "children": [
+            title("Title", "No se pudo cargar el vídeo", [0, -80], [600, 56], 36, "#ffffff"),
+            label("Detail", "", [0, -10], [580, 70], 24),
+            button("Retry", "Reintentar", [0, 80], [220, 60], [call("@../..", "VideoPlayerManager.RetryVideo")],
+                   ACCENT, DARK),
+        ]},
         {"name": "Progress", "position": [-150, 155], "children": [
             {"name": "Back", "components": [{"type": "Sprite", "size": [640, 10], "color": "#3a3d5c"}]},
             {"name": "Fill", "components": [{"type": "Sprite", "size": [640, 10], "color": ACCENT, "fillAmount": 0}]},
@@ -236,11 +254,54 @@ def instructions():
         {"name": "Surface", "position": [250, -40], "components": [
             {"type": "Image", "size": [560, 315], "color": "#ffffff"},
             {"type": "NewVideoManager", "textureTarget": "@.", "typevideocall": "instruction",
+             "statusLabel": "@./Status",
              "m_eventOnVideoFirstFrameReady": [call("@../List", "TweenPlayer.PlayReverse")],
-             "m_eventOnEnd": [call("@../List", "TweenPlayer.PlayForward")]}]},
+             "m_eventOnEnd": [call("@../List", "TweenPlayer.PlayForward")]}],
+         "children": [status_label([0, 130], 520)]},
         controls,
         button("Back", "Volver", [-380, 300], [200, 56],
                [call("@../", "VideoInstructionManager.StopVideo"), call(NAV, "UINavigationController.PopPanel")]),
+    ]}
+
+
+NIGHT_BOXES = [("Situacion", "Situación"), ("Silaba", "Sílaba"), ("Categoria", "Categoría"),
+               ("Unatras", "Una atrás"), ("Instrucciones", "Instrucciones")]
+
+
+def night_download():
+    # The main menu's "Preparar la noche": the button opens the panel; the manager stays on the
+    # outer object, so closing the panel does not stop the download.
+    boxes = [label(n, t + ": …", [0, -140 + i * 40], [640, 38], 24, False, TEXT, False, "left")
+             for i, (n, t) in enumerate(NIGHT_BOXES)]
+    return {"name": "Night", "components": [
+        {"type": "ShowHide", "target": "@./Content"},
+        {"type": "NightDownloadManager", "instructionVideos": [url for _, url, _ in INSTRUCTIONS],
+         "bar": "@./Content/Progress/Fill", "progressLabel": "@./Content/Progress/Label",
+         "messageLabel": "@./Content/Message", "boxLabels": ["@./Content/Boxes/" + n for n, _ in NIGHT_BOXES],
+         "startButton": "@./Content/Start", "cancelButton": "@./Content/Cancel"},
+    ], "children": [
+        # Right of "Jugar", as the shop is left of it.
+        button("Open", "Preparar la noche", [370, 20], [280, 88],
+               [call("@../", "ShowHide.Show"), call("@../", "NightDownloadManager.Refresh")], font=26),
+        {"name": "Content", "active": False, "position": [0, -10], "components": [
+            {"type": "Sprite", "spriteName": "button", "size": [760, 540], "color": "#1b1d2af4"},
+            {"type": "ClickArea"}], "children": [
+            title("Title", "Preparar la noche", [0, -230], [700, 56], 42),
+            label("Intro", "Descarga todos los vídeos para jugar sin conexión.", [0, -186], [700, 36], 22),
+            {"name": "Boxes", "position": [0, 0], "children": boxes},
+            {"name": "Progress", "position": [0, 70], "children": [
+                {"name": "Back", "components": [{"type": "Sprite", "size": [640, 16], "color": "#3a3d5c"}]},
+                {"name": "Fill", "components": [{"type": "Sprite", "size": [640, 16], "color": ACCENT,
+                                                 "fillAmount": 0}]},
+                label("Label", "", [0, 30], [700, 34], 22),
+            ]},
+            label("Message", "", [0, 146], [700, 56], 21, False, ACCENT),
+            button("Start", "Descargar", [-130, 215], [220, 58], [call("@../..", "NightDownloadManager.PrepareNight")],
+                   ACCENT, DARK),
+            dict(button("Cancel", "Cancelar", [-130, 215], [220, 58],
+                        [call("@../..", "NightDownloadManager.CancelNight")]), active=False),
+            button("Close", "Cerrar", [130, 215], [220, 58], [call("@../..", "ShowHide.Hide")]),
+        ]},
     ]}
 
 
@@ -253,7 +314,8 @@ def game_services():
 
 
 for name, make in [("video_screen", video_screen), ("video_game_selection", game_selection),
-                   ("video_instructions", instructions), ("video_mobile_services", mobile_services),
+                   ("video_instructions", instructions), ("video_night_download", night_download),
+                   ("video_mobile_services", mobile_services),
                    ("video_game_services", game_services)]:
     with open(os.path.join(ROOT, name + ".json"), "w", encoding="utf-8") as f:
         json.dump(make(), f, ensure_ascii=False, indent=1)

@@ -41,6 +41,7 @@ const std::map<std::string, ScriptDriver::Command>& ScriptDriver::Commands() {
       {"scene", &ScriptDriver::Scene}, {"wait", &ScriptDriver::Wait}, {"frames", &ScriptDriver::FrameCount},
       {"camera", &ScriptDriver::Camera}, {"tap", &ScriptDriver::Tap}, {"type", &ScriptDriver::Type},
       {"call", &ScriptDriver::Call},   {"set", &ScriptDriver::Set},   {"print", &ScriptDriver::Print},
+      {"until", &ScriptDriver::Until},
   };
   return commands;
 }
@@ -200,25 +201,52 @@ bool ScriptDriver::Set(const std::string& rest, std::string* error) {
   return true;
 }
 
-bool ScriptDriver::Print(const std::string& rest, std::string* error) {
-  if (rest == "scene") {
-    std::cout << "scene=" << engine_.ActiveSceneName() << std::endl;
+bool ScriptDriver::FieldText(const std::string& path, std::string* printed, std::string* error) {
+  if (path == "scene") {
+    *printed = engine_.ActiveSceneName();
     return true;
   }
   FieldPath field;
-  if (!ResolveField(engine_, rest, field, error)) return false;
-  std::string printed;
+  if (!ResolveField(engine_, path, field, error)) return false;
   // A field holding a label prints the label's text; a string as it is; anything else as JSON.
   Component* target = field.keys.empty() && field.field->reference ? field.field->reference(*field.component) : nullptr;
   if (auto text = target ? target->DisplayText() : std::nullopt) {
-    printed = *text;
+    *printed = *text;
   } else {
     nlohmann::json value;
     if (!field.Get(value, error)) return false;
-    printed = value.is_string() ? value.get<std::string>() : value.dump();
+    *printed = value.is_string() ? value.get<std::string>() : value.dump();
   }
+  return true;
+}
+
+bool ScriptDriver::Print(const std::string& rest, std::string* error) {
+  std::string printed;
+  if (!FieldText(rest, &printed, error)) return false;
   std::cout << rest << "=" << printed << std::endl;
   return true;
+}
+
+bool ScriptDriver::Until(const std::string& rest, std::string* error) {
+  auto [limit, condition] = Split(rest);
+  auto [path, wanted] = Split(condition);
+  double seconds;
+  if (!Count("until", limit, seconds, error)) return false;
+  if (path.empty()) {
+    *error = "until needs SECONDS TARGET.field VALUE";
+    return false;
+  }
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  std::string printed;
+  for (;;) {
+    if (!FieldText(path, &printed, error)) return false;
+    if (printed == wanted) return true;
+    if (std::chrono::steady_clock::now() > end || engine_.QuitRequested()) {
+      *error = path + " is " + printed + " after " + limit + " s, not " + wanted;
+      return false;
+    }
+    Frames(1);
+  }
 }
 
 int ScriptDriver::Run(std::istream& script, const std::string& scriptName) {

@@ -3,6 +3,7 @@
 // can be tested and shown without a window.
 //   scene NAME | wait SECONDS | frames N | camera FILE | tap TARGET | type TARGET TEXT
 //   call TARGET.Operation [ARG] | set TARGET.field VALUE | print TARGET.field | print scene
+//   until SECONDS TARGET.field VALUE (frames until the field prints VALUE; a run out of time fails)
 // TARGET is an object path or @Type (the first live component of that type). A line it cannot
 // carry out stops the run with a message naming the line.
 #include <functional>
@@ -40,6 +41,8 @@ class ScriptDriver {
   bool Call(const std::string& rest, std::string* error);
   bool Set(const std::string& rest, std::string* error);
   bool Print(const std::string& rest, std::string* error);
+  bool Until(const std::string& rest, std::string* error);
+  bool FieldText(const std::string& path, std::string* printed, std::string* error);
 
   void Frames(int n);
   Engine& engine_;

@@ -3,6 +3,7 @@
 #include "video/game_selection_btn.h"
 #include "video/media_player.h"
 #include "video/new_video_manager.h"
+#include "video/night_download_manager.h"
 #include "video/video_instruction_btn.h"
 #include "video/video_instruction_manager.h"
 #include "video/video_player_manager.h"
@@ -16,4 +17,5 @@ void RegisterVideoComponents() {
   Registry::Add<VideoInstructionBtn>("VideoInstructionBtn");
   Registry::Add<VideoInstructionManager>("VideoInstructionManager");
   Registry::Add<GameSelectionBtn>("GameSelectionBtn");
+  Registry::Add<NightDownloadManager>("NightDownloadManager");
 }

@@ -7,6 +7,7 @@
 #include "platform/http/http.h"
 #include "platform/http/url_mask.h"
 #include "toolkit/image.h"
+#include "toolkit/label.h"
 #include "video/fetch_into_cache.h"
 #include "video/video_cache.h"
 
@@ -20,6 +21,7 @@ void MediaPlayer::OnCreated() {
   player_->onEndReached = [this] { OnEnd.Raise(); };
   player_->onError = [this](const std::string& message) {
     Log::Error(message);
+    errorText_ = "El vídeo no se puede reproducir.";
     OnVideoError.Raise();
   };
 }
@@ -34,8 +36,31 @@ void MediaPlayer::ShowFrame() {
   target->SetPixels(f.width, f.height, f.pixels.data());
 }
 
+void MediaPlayer::ShowStatus(const std::string& text) {
+  if (!statusLabel) return;
+  statusLabel->SetText(text);
+  statusLabel->object().SetActive(!text.empty());
+}
+
+void MediaPlayer::Fail(const std::string& text) {
+  // The video before this one must not go on behind the error.
+  if (player_) player_->Stop();
+  errorText_ = text;
+  ShowStatus({});
+  OnVideoError.Raise();
+}
+
 void MediaPlayer::Load(const std::string& address) {
+  lastDownload_.clear();
+  if (download_) StopRoutine(download_);
+  download_ = 0;
+  ShowStatus({});
+  LoadAddress(address);
+}
+
+void MediaPlayer::LoadAddress(const std::string& address) {
   m_strFileName = ResolveVideoUrl(address);
+  errorText_.clear();
   if (!player_) return;
   player_->SetLooping(m_bLoop);
   player_->SetSource(m_strFileName);
@@ -76,7 +101,11 @@ float MediaPlayer::GetSeekBarValue() const { return player_ ? float(player_->Pla
 
 int MediaPlayer::GetCurrentSeekPercent() const { return player_ ? int(player_->PercentPosition()) : 0; }
 
-VideoState MediaPlayer::GetCurrentState() const { return player_ ? player_->State() : VideoState::NotReady; }
+VideoState MediaPlayer::GetCurrentState() const {
+  // A download that failed left nothing to load: that is an error too, not a video still coming.
+  if (!errorText_.empty()) return VideoState::Error;
+  return player_ ? player_->State() : VideoState::NotReady;
+}
 
 std::string MediaPlayer::StateName() const {
   switch (GetCurrentState()) {
@@ -91,7 +120,21 @@ std::string MediaPlayer::StateName() const {
   return "NOT_READY";
 }
 
-void MediaPlayer::DownloadAndLoad(const std::string& url) { StartRoutine(DownloadAndLoadRoutine(url)); }
+void MediaPlayer::DownloadAndLoad(const std::string& url) {
+  lastDownload_ = url;
+  errorText_.clear();
+  // The latest request wins: an earlier download still running would load over it.
+  if (download_) StopRoutine(download_);
+  download_ = StartRoutine(DownloadAndLoadRoutine(url));
+}
+
+void MediaPlayer::Retry() {
+  if (!lastDownload_.empty()) {
+    DownloadAndLoad(lastDownload_);
+  } else if (!m_strFileName.empty()) {
+    LoadAddress(m_strFileName);
+  }
+}
 
 Routine MediaPlayer::DownloadAndLoadRoutine(std::string url) {
   url = ResolveVideoUrl(TrimUrl(url));
@@ -102,12 +145,25 @@ Routine MediaPlayer::DownloadAndLoadRoutine(std::string url) {
   }
   // Named first: g++ 12 destroys temporaries inside a co_await expression twice.
   CacheFetch fetch{url, CachedVideoPath(name.name)};
+  fetch.progress = [this](long long received, long long expected) {
+    int percent = expected > 0 ? int(received * 100 / expected) : 0;
+    ShowStatus("Descargando… " + std::to_string(percent) + " %");
+  };
   CachedVideo video = co_await FetchIntoCache(fetch);
-  if (!video.error.empty()) {
+  if (video.failure == HttpFailure::Disk) {
+    // Nothing stored is lost: the video plays straight from the store instead.
     Log::Error(video.error);
+    LoadAddress(url);
+    ShowStatus(FetchFailureText(video.failure) + " Se reproduce sin guardarlo.");
     co_return;
   }
-  Load(FileAddress(video.file));
+  if (!video.error.empty()) {
+    Log::Error(video.error);
+    Fail(FetchFailureText(video.failure));
+    co_return;
+  }
+  ShowStatus({});
+  LoadAddress(FileAddress(video.file));
   if (!video.fromCache) Service<IDevice>::Get().ReleaseUnusedAssets();
 }
 
@@ -117,10 +173,12 @@ void MediaPlayer::Describe(TypeBuilder<MediaPlayer>& t) {
   t.Needs<IDevice>();
   t.Field("m_strFileName", &MediaPlayer::m_strFileName)
       .Field("target", &MediaPlayer::target)
+      .Field("statusLabel", &MediaPlayer::statusLabel)
       .Field("m_bAutoPlay", &MediaPlayer::m_bAutoPlay)
       .Field("m_bLoop", &MediaPlayer::m_bLoop)
       .Property("state", &MediaPlayer::StateName)
       .Property("seekBarValue", &MediaPlayer::GetSeekBarValue)
+      .Property("errorText", &MediaPlayer::ErrorText)
       .Hook("OnReady", &MediaPlayer::OnReady)
       .Hook("OnEnd", &MediaPlayer::OnEnd)
       .Hook("OnVideoError", &MediaPlayer::OnVideoError)
@@ -131,5 +189,6 @@ void MediaPlayer::Describe(TypeBuilder<MediaPlayer>& t) {
       .Op("UnLoad", &MediaPlayer::UnLoad)
       .Op("SeekTo", &MediaPlayer::SeekTo)
       .Op("SetSeekBarValue", &MediaPlayer::SetSeekBarValue)
-      .Op("DownloadAndLoad", &MediaPlayer::DownloadAndLoad);
+      .Op("DownloadAndLoad", &MediaPlayer::DownloadAndLoad)
+      .Op("Retry", &MediaPlayer::Retry);
 }

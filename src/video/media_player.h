@@ -1,7 +1,9 @@
 #pragma once
 // The media-player component of the challenge video screen: plays one address into an Image widget,
 // reports its state, seeks, and can download a URL into the cache (by its last path segment) and
-// load the stored copy. With m_bAutoPlay a loaded video starts by itself.
+// load the stored copy. With m_bAutoPlay a loaded video starts by itself. While a download runs its
+// progress shows on statusLabel; a download that fails is an error (OnVideoError, state ERROR, the
+// reason in ErrorText) that Retry asks again.
 #include <memory>
 #include <string>
 
@@ -11,11 +13,13 @@
 #include "platform/video/video_player.h"
 
 class Image;
+class Label;
 
 class MediaPlayer : public Component {
  public:
   std::string m_strFileName;  // the address loaded last
   Ref<Image> target;    // where the frames go
+  Ref<Label> statusLabel;  // "Descargando… 40 %" while a download runs, then a notice or nothing
   bool m_bAutoPlay = true;
   bool m_bLoop = false;
   Hook<> OnReady;
@@ -39,6 +43,10 @@ class MediaPlayer : public Component {
   std::string StateName() const;
   // Rule B of the cache: loads the stored copy of url, downloading and storing it first when missing.
   void DownloadAndLoad(const std::string& url);
+  // The last load or download-and-load again, after an error.
+  void Retry();
+  // Why the last video could not be loaded, in Spanish; empty while there is no error.
+  std::string ErrorText() const { return errorText_; }
 
   IVideoPlayer* Player() const { return player_.get(); }
 
@@ -51,6 +59,12 @@ class MediaPlayer : public Component {
  private:
   Routine DownloadAndLoadRoutine(std::string url);
   void ShowFrame();
+  void LoadAddress(const std::string& address);
+  void ShowStatus(const std::string& text);
+  void Fail(const std::string& text);
   std::unique_ptr<IVideoPlayer> player_;
   std::uint64_t shownSerial_ = 0;
+  RoutineHandle download_ = 0;
+  std::string lastDownload_;  // the url of the last download-and-load; empty after a plain load
+  std::string errorText_;
 };

@@ -8,6 +8,7 @@
 #include "platform/http/http.h"
 #include "platform/http/url_mask.h"
 #include "toolkit/image.h"
+#include "toolkit/label.h"
 #include "video/fetch_into_cache.h"
 #include "video/video_cache.h"
 
@@ -42,6 +43,12 @@ void NewVideoManager::ShowTexture() {
   if (f.serial == shownSerial_ || f.pixels.empty()) return;
   shownSerial_ = f.serial;
   textureTarget->SetPixels(f.width, f.height, f.pixels.data());
+}
+
+void NewVideoManager::ShowStatus(const std::string& text) {
+  if (!statusLabel) return;
+  statusLabel->SetText(text);
+  statusLabel->object().SetActive(!text.empty());
 }
 
 void NewVideoManager::SetTarget() {
@@ -136,7 +143,8 @@ void NewVideoManager::CopyStreamingAssetVideoAndLoad(const std::string& strURL) 
 }
 
 // Rule A: a stored copy is played without any network access; otherwise the video is downloaded,
-// stored and played, and when it cannot be downloaded or stored the URL is streamed directly.
+// stored and played, and when it cannot be downloaded or stored the URL is streamed directly. A
+// server whose certificate is not trusted is never streamed from: that is an error for the player.
 Routine NewVideoManager::CachedFetch(std::string strURL, bool play) {
   strURL = ResolveVideoUrl(TrimUrl(strURL));
   if (strURL.empty()) co_return;
@@ -155,13 +163,24 @@ Routine NewVideoManager::CachedFetch(std::string strURL, bool play) {
   }
   // Named first: g++ 12 destroys temporaries inside a co_await expression twice.
   CacheFetch fetch{strURL, CachedVideoPath(name.name)};
+  fetch.progress = [this](long long received, long long expected) {
+    ShowStatus("Descargando… " + std::to_string(expected > 0 ? received * 100 / expected : 0) + " %");
+  };
   CachedVideo video = co_await FetchIntoCache(fetch);
+  ShowStatus({});
   if (video.fromCache) {
     Log::Info("load path we");
     hand(FileAddress(video.file));
     co_return;
   }
+  if (video.failure == HttpFailure::Certificate) {
+    Log::Error(video.error);
+    ShowStatus("No se pudo cargar el vídeo. " + FetchFailureText(video.failure));
+    m_eventOnVideoError.Raise();
+    co_return;
+  }
   if (!video.error.empty()) Log::Error(video.error);
+  if (video.failure == HttpFailure::Disk) ShowStatus(FetchFailureText(video.failure) + " Se reproduce sin guardarlo.");
   hand(video.file.empty() ? strURL : FileAddress(video.file));
   Service<IDevice>::Get().ReleaseUnusedAssets();
 }
@@ -178,10 +197,12 @@ Routine NewVideoManager::AlwaysDownload(std::string strURL) {
   // Named first: g++ 12 destroys temporaries inside a co_await expression twice.
   CacheFetch fetch{strURL, CachedVideoPath(name.name), false};
   CachedVideo video = co_await FetchIntoCache(fetch);
-  if (video.error.empty())
+  if (video.error.empty()) {
     Load(FileAddress(video.file));
-  else
+  } else {
     Log::Error(video.error);
+    ShowStatus("No se pudo cargar el vídeo. " + FetchFailureText(video.failure));
+  }
   Service<IDevice>::Get().ReleaseUnusedAssets();
 }
 
@@ -217,6 +238,7 @@ void NewVideoManager::Describe(TypeBuilder<NewVideoManager>& t) {
   t.Needs<IDevice>();
   t.Field("m_strFileName", &NewVideoManager::m_strFileName)
       .Field("textureTarget", &NewVideoManager::textureTarget)
+      .Field("statusLabel", &NewVideoManager::statusLabel)
       .Field("m_bLoop", &NewVideoManager::m_bLoop)
       .Field("m_bAutoPlay", &NewVideoManager::m_bAutoPlay)
       .Field("typevideocall", &NewVideoManager::typevideocall)

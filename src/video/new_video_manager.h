@@ -12,6 +12,7 @@
 #include "platform/video/video_player.h"
 
 class Image;
+class Label;
 
 using NewVideoPlayerEvent = Callback<>;
 
@@ -20,6 +21,7 @@ class NewVideoManager : public Component {
   std::string m_strFileName;
   std::unique_ptr<IVideoPlayer> videoplayer;  // made when the component is created
   Ref<Image> textureTarget;
+  Ref<Label> statusLabel;  // a fetch's progress ("Descargando… 40 %") and what went wrong
   bool m_bLoop = false;
   bool m_bAutoPlay = false;
   Hook<> m_eventOnEnd;
@@ -67,6 +69,7 @@ class NewVideoManager : public Component {
   Routine AlwaysDownload(std::string strURL);
   Routine CopyPackaged(std::string strURL);
   void ShowTexture();
+  void ShowStatus(const std::string& text);
   bool textureBound_ = false;
   std::uint64_t shownSerial_ = 0;
 };

@@ -31,10 +31,7 @@ bool IsSafeCacheName(std::string_view name) {
   if (name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos) return false;
   if (name.find('\0') != std::string_view::npos) return false;
   // Names of our own unfinished writes are never finished files.
-  if (name.size() >= Files::kTemporarySuffix.size() &&
-      name.substr(name.size() - Files::kTemporarySuffix.size()) == Files::kTemporarySuffix)
-    return false;
-  return true;
+  return !Files::IsTemporaryName(name);
 }
 
 CacheName CacheNameRuleA(std::string_view u) {

@@ -37,6 +37,7 @@ void VideoPlayerManager::SetVideoURL(const QRCodeData& code) {
 void VideoPlayerManager::SetCodeandPlay(const QRCodeData& code) {
   codeQR = code;
   SetVideoURL(code);
+  HideVideoError();
   if (ctrl_videoplayer) {
     ctrl_videoplayer->Load(code.url);
     ctrl_videoplayer->Play();
@@ -45,6 +46,7 @@ void VideoPlayerManager::SetCodeandPlay(const QRCodeData& code) {
 }
 
 void VideoPlayerManager::PlayVideoFinal() {
+  HideVideoError();
   if (ctrl_videoplayer) {
     ctrl_videoplayer->Load(codeQR.url);
     ctrl_videoplayer->Play();
@@ -54,6 +56,7 @@ void VideoPlayerManager::PlayVideoFinal() {
 
 void VideoPlayerManager::SetVideoDownloadAndPlay(const QRCodeData& code) {
   codeQR = code;
+  HideVideoError();
   if (ctrl_videoplayer) ctrl_videoplayer->DownloadAndLoad(code.url);
 }
 
@@ -118,6 +121,22 @@ void VideoPlayerManager::Ended() { Log::Info("VideoEnded"); }
 
 void VideoPlayerManager::SharePage() {
   if (auto* services = MobileServicesManager::Instance()) services->SharingVideo();
+}
+
+void VideoPlayerManager::ShowVideoError() {
+  if (errorDetail && ctrl_videoplayer) errorDetail->SetText(ctrl_videoplayer->ErrorText());
+  if (errorPanel) errorPanel->SetActive(true);
+  StopBar();
+}
+
+void VideoPlayerManager::HideVideoError() {
+  if (errorPanel) errorPanel->SetActive(false);
+}
+
+void VideoPlayerManager::RetryVideo() {
+  HideVideoError();
+  if (ctrl_videoplayer) ctrl_videoplayer->Retry();
+  RestartBar();
 }
 
 void VideoPlayerManager::SetVideoType(const std::string& val) {
@@ -210,6 +229,8 @@ void VideoPlayerManager::Describe(TypeBuilder<VideoPlayerManager>& t) {
       .Field("btn_30Seg", &VideoPlayerManager::btn_30Seg)
       .Field("gridButtons", &VideoPlayerManager::gridButtons)
       .Field("fixedVideoUrl", &VideoPlayerManager::fixedVideoUrl)
+      .Field("errorPanel", &VideoPlayerManager::errorPanel)
+      .Field("errorDetail", &VideoPlayerManager::errorDetail)
       .Hook("OnEventPlay", &VideoPlayerManager::OnEventPlay)
       .Hook("OnEventPause", &VideoPlayerManager::OnEventPause)
       .Op("SetVideoURL", &VideoPlayerManager::SetVideoURL)
@@ -229,6 +250,8 @@ void VideoPlayerManager::Describe(TypeBuilder<VideoPlayerManager>& t) {
       .Op("VideoLoaded", &VideoPlayerManager::VideoLoaded)
       .Op("VideoError", &VideoPlayerManager::VideoError)
       .Op("SharePage", &VideoPlayerManager::SharePage)
+      .Op("ShowVideoError", &VideoPlayerManager::ShowVideoError)
+      .Op("RetryVideo", &VideoPlayerManager::RetryVideo)
       .Op("SetVideoType", &VideoPlayerManager::SetVideoType)
       .Op("SetVideoMenuPlayer", &VideoPlayerManager::SetVideoMenuPlayer)
       .Op("SetAllTimer", &VideoPlayerManager::SetAllTimer)

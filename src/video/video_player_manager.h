@@ -32,6 +32,10 @@ class VideoPlayerManager : public Singleton<VideoPlayerManager> {
   Ref<Grid> gridButtons;
   RoutineHandle playvidebar = 0;
   std::string fixedVideoUrl;  // the address SetVideoURL2 plays
+  // Shown over the video when it cannot be loaded ("No se pudo cargar el vídeo", the reason and
+  // "Reintentar"); the timer and die buttons stay usable beside it.
+  Ref<Object> errorPanel;
+  Ref<Label> errorDetail;
 
   void SetVideoURL(const QRCodeData& code);
   void SetCodeandPlay(const QRCodeData& code);
@@ -52,6 +56,8 @@ class VideoPlayerManager : public Singleton<VideoPlayerManager> {
   void VideoError() {}
   float GetLoadingPercent(float percent) { return percent; }
   void SharePage();
+  void ShowVideoError();
+  void RetryVideo();
 
   void SetVideoType(const std::string& val);
   void SetVideoMenuPlayer();
@@ -63,6 +69,7 @@ class VideoPlayerManager : public Singleton<VideoPlayerManager> {
  private:
   // Name, kind of box and description of the challenge on screen.
   void ShowChallenge(const QRCodeData& code);
+  void HideVideoError();
   Routine BarVideo();
   void RestartBar();
   void StopBar();

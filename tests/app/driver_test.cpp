@@ -94,7 +94,7 @@ TEST_F(DriverTest, ALineItCannotCarryOutStopsTheRunNamingTheLine) {
 TEST_F(DriverTest, ABrokenSceneFileGivesItsOneLineErrorAndTheOpenSceneStays) {
   TempDir dir;
   std::filesystem::create_directories(dir.path() / "scenes");
-  for (const char* folder : {"prefabs", "shop", "sprites"})
+  for (const char* folder : {"prefabs", "shop", "sprites", "catalogue"})
     std::filesystem::copy(std::filesystem::path(QB_ASSETS_DIR) / folder, dir.path() / folder);
   std::filesystem::copy_file(QB_ASSETS_DIR "/scenes/3-mainmenu-screen.json", dir.path() / "scenes/3-mainmenu-screen.json");
   dir.Write("scenes/broken.json", R"({"objects": [{"name": "X", "components": [{"type": "Label", "txt": "a"}]}]})");

@@ -22,11 +22,22 @@ class Files {
   // Temporary files made by WriteAllBytes and AtomicFile end with this; such a name is never a
   // finished file.
   static constexpr std::string_view kTemporarySuffix = ".partial";
+  // What a resumable download keeps beside its partial file; never a finished file either.
+  static constexpr std::string_view kResumeInfoSuffix = ".partial.info";
+  // True for the names above.
+  static bool IsTemporaryName(std::string_view name);
+  // Bytes of a file, or -1 when it cannot be read.
+  static long long Size(const std::string& path);
+  // Free bytes for this process on the disk that holds path (or its nearest existing folder); -1
+  // when unknown.
+  static long long FreeSpace(const std::string& path);
 };
 
 // A file written as its bytes arrive and put in place in one step: the bytes go to a temporary file
 // beside the path, which Commit flushes to disk and renames over the path. Abandoned (or destroyed)
 // before Commit, it leaves nothing behind. One thread at a time.
+// A resumable write instead uses the one temporary name "<path>.partial", which it may keep for a
+// later write of the same path to continue; one writer holds it at a time.
 class AtomicFile {
  public:
   AtomicFile() = default;
@@ -35,6 +46,14 @@ class AtomicFile {
   AtomicFile& operator=(const AtomicFile&) = delete;
 
   bool Open(const std::string& path, std::string* error = nullptr);
+  // Opens "<path>.partial" to continue it after what it holds (Written()), or starts it. False
+  // when it cannot be opened or another writer holds it.
+  bool Resume(const std::string& path, std::string* error = nullptr);
+  // Drops what the temporary file holds: the next byte written is its first.
+  bool Restart(std::string* error = nullptr);
+  // Closes the file; a resumable one stays on disk for a later Resume, any other is removed.
+  void Keep();
+  const std::string& TemporaryPath() const { return temp_; }
   bool Write(std::string_view bytes, std::string* error = nullptr);
   bool Commit(std::string* error = nullptr);
   void Abort();
@@ -43,6 +62,7 @@ class AtomicFile {
 
  private:
   int fd_ = -1;
+  bool resumable_ = false;
   std::string path_, temp_;
   long long written_ = 0;
 };

@@ -10,11 +10,21 @@
 
 #include "engine/routine.h"
 
+// Why a request failed, for callers that must act differently on each.
+enum class HttpFailure {
+  None,
+  Transfer,     // no answer, an HTTP error, a time-out or a cut body: trying again may work
+  Certificate,  // the server's certificate is not trusted: never try the address another way
+  Refused,      // the body is not what was asked for (empty, wrong length, refused by the caller)
+  Disk,         // the body could not be stored: no space, or the folder cannot be written
+};
+
 class HttpRequest {
  public:
   bool IsDone() const { return done_; }
   // Empty when the transfer succeeded (2xx after redirects); otherwise why it failed.
   const std::string& Error() const { return error_; }
+  HttpFailure Failure() const { return failure_; }
   long Status() const { return status_; }
   // The body of a request into memory; empty for a download into a file.
   const std::string& Body() const { return body_; }
@@ -22,7 +32,8 @@ class HttpRequest {
   const std::string& Url() const { return url_; }
   // A download's finished file: every byte is on disk under this name once the request succeeded.
   const std::string& File() const { return file_; }
-  // Bytes received so far, and the size the server announced (-1 while unknown).
+  // Bytes of the body so far (a resumed download counts what its partial file held), and the body's
+  // whole size (-1 while unknown).
   long long BytesReceived() const { return received_; }
   long long BytesExpected() const { return expected_; }
 
@@ -54,9 +65,10 @@ class HttpRequest {
     received_ = received;
     expected_ = expected;
   }
-  void Complete(long status, std::string error, std::string body) {
+  void Complete(long status, std::string error, std::string body, HttpFailure failure = HttpFailure::None) {
     status_ = status;
     error_ = std::move(error);
+    failure_ = error_.empty() ? HttpFailure::None : failure == HttpFailure::None ? HttpFailure::Transfer : failure;
     body_ = std::move(body);
     done_ = true;
     if (onDone) onDone(*this);
@@ -68,10 +80,24 @@ class HttpRequest {
   std::function<void()> cancel_;
   bool done_ = false;
   long status_ = 0;
+  HttpFailure failure_ = HttpFailure::None;
   long long received_ = 0;
   long long expected_ = -1;
   std::string error_;
   std::string body_;
+};
+
+struct DownloadOptions {
+  // An unfinished body stays in "<file>.partial", with what identifies the object in
+  // "<file>.partial.info", and the next download of the same url into the same file asks only for
+  // the rest (a range request); a server that answers with another object, or the whole body,
+  // starts the file afresh. Without it a failed download leaves no temporary file.
+  bool resume = false;
+  // Worker thread: what the body may be. A non-empty answer refuses it (it is never put in place)
+  // and is the error. acceptType sees the Content-Type once the headers are in, before any byte
+  // is written; acceptBody the complete body in its temporary file.
+  std::function<std::string(const std::string& contentType)> acceptType;
+  std::function<std::string(const std::string& bodyFile)> acceptBody;
 };
 
 class IHttp {
@@ -81,8 +107,11 @@ class IHttp {
   // Starts a GET of url exactly as given (http, https or file), its body kept in memory.
   virtual std::shared_ptr<HttpRequest> Get(const std::string& url) = 0;
   // The same with the body written to `file` as it arrives: first to a temporary file beside it,
-  // renamed to `file` only after every byte is on disk (its folder is made when missing). A failed
-  // or cancelled download leaves no file, no temporary file and no folder of its own behind; an
-  // existing `file` is replaced only by a complete body.
-  virtual std::shared_ptr<HttpRequest> Download(const std::string& url, const std::string& file) = 0;
+  // renamed to `file` only after every byte is on disk (its folder is made when missing). The body
+  // is stored only when the status is 2xx, it is not empty, its length is the announced one and
+  // the accept checks take it. A failed or cancelled download leaves no file and no folder of its own
+  // behind (only a resumable one keeps its partial file); an existing `file` is replaced only by a
+  // complete body.
+  virtual std::shared_ptr<HttpRequest> Download(const std::string& url, const std::string& file,
+                                                DownloadOptions options = {}) = 0;
 };

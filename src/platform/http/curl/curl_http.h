@@ -23,11 +23,12 @@ class CurlHttp : public IHttp {
   CurlHttp& operator=(const CurlHttp&) = delete;
 
   std::shared_ptr<HttpRequest> Get(const std::string& url) override;
-  std::shared_ptr<HttpRequest> Download(const std::string& url, const std::string& file) override;
+  std::shared_ptr<HttpRequest> Download(const std::string& url, const std::string& file,
+                                        DownloadOptions options = {}) override;
 
   struct Core;
 
  private:
-  std::shared_ptr<HttpRequest> Start(const std::string& url, const std::string& file);
+  std::shared_ptr<HttpRequest> Start(const std::string& url, const std::string& file, DownloadOptions options);
   std::shared_ptr<Core> core_;
 };

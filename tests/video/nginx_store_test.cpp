@@ -1,0 +1,159 @@
+// The packaged videos served by a real remote store, nginx on 127.0.0.1 with a config of the test's
+// own: the challenge flow and the night download against it, with ranges, a 404, a connection cut
+// mid-body and a stall.
+#include "catalogue/components.h"
+#include "catalogue/qr_scanner_manager.h"
+#include "platform/content/store_address.h"
+#include "support/nginx_store.h"
+#include "toolkit/image.h"
+#include "video/media_player.h"
+#include "video/new_video_manager.h"
+#include "video/night_download_manager.h"
+#include "video/video_fixture.h"
+
+namespace {
+const std::string kVideos = std::string(QB_ASSETS_DIR) + "/videos";
+const std::string kInstruction = "instructions%2Fcomo-jugar.mp4?v=1";
+
+class NginxStoreTest : public VideoFixture {
+ protected:
+  static CurlHttpOptions QuickToGiveUp() {
+    CurlHttpOptions o;
+    o.lowSpeedLimitBytes = 1000;
+    o.lowSpeedTimeSeconds = 1;
+    return o;
+  }
+  NginxStoreTest() : VideoFixture(QuickToGiveUp()) {}
+  void SetUp() override {
+    if (!NginxStore::Installed()) GTEST_FAIL() << "nginx-light is not installed (scripts/setup installs it)";
+    store = std::make_unique<NginxStore>(kVideos, 4'000'000);
+    ASSERT_TRUE(store->Running()) << store->ErrorLog();
+    SetContentStoreAddress(store->Address());
+    RegisterCatalogueComponents();
+  }
+  void TearDown() override { store.reset(); }
+  int CountRequests(const std::string& needle) const {
+    int n = 0;
+    for (auto& line : store->Requests()) n += line.find(needle) != std::string::npos;
+    return n;
+  }
+  // The night manager over the whole catalogue and one instruction video.
+  NightDownloadManager* Night() {
+    rt.Spawn(R"({"name": "Catalogue", "components": [{"type": "QRScannerManager", "codesheets": "catalogue/challenges.json"}]})");
+    auto* night = rt.Create("Night")->AddComponent<NightDownloadManager>();
+    night->instructionVideos = {kInstruction};
+    rt.Step();
+    return night;
+  }
+  // Every stored file is the packaged one, byte for byte, and none is left unfinished.
+  void ExpectStoredAsPackaged() {
+    int files = 0;
+    for (auto& e : fs::directory_iterator(Cache())) {
+      std::string name = e.path().filename().string();
+      ASSERT_EQ(name.find(".partial"), std::string::npos) << name;
+      std::string packaged = name == "como-jugar.mp4" ? kVideos + "/instructions/como-jugar.mp4"
+                                                      : kVideos + "/challenges/" + name.substr(13, name.find('?') - 13);
+      EXPECT_EQ(ReadFile(e.path().string()), ReadFile(packaged)) << name;
+      ++files;
+    }
+    EXPECT_EQ(files, int(QRScannerManager::Instance()->codes.size()) + 1);
+  }
+  // A partial file that holds bytes and names its object: one a cancel keeps (an empty one, made as
+  // a transfer starts, is removed).
+  bool AnyPartial() const {
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(Cache(), ec))
+      if (e.path().extension() == ".partial" && fs::file_size(e.path(), ec) > 0 &&
+          fs::exists(e.path().string() + ".info", ec))
+        return true;
+    return false;
+  }
+  std::unique_ptr<NginxStore> store;
+  TestRuntime rt;
+};
+
+TEST_F(NginxStoreTest, AChallengePlaysFromTheStoreThenFromTheCacheAndAMissingOneIsAnError) {
+  Object* o = rt.Create("Surface");
+  auto* player = o->AddComponent<MediaPlayer>();
+  player->target = o->AddComponent<Image>();
+  int errors = 0;
+  player->OnVideoError.AddListener([&] { ++errors; });
+  rt.Step();
+  player->DownloadAndLoad("challenges%2Fqvsitu0003.mp4?v=1");
+  ASSERT_TRUE(rt.StepUntil([&] { return player->GetCurrentState() == VideoState::Playing; }));
+  EXPECT_EQ(ReadFile((Cache() / "challenges%2Fqvsitu0003.mp4?v=1").string()), ReadFile(kVideos + "/challenges/qvsitu0003.mp4"));
+  player->Stop();
+  player->DownloadAndLoad("challenges%2Fqvsitu0003.mp4?v=1");
+  ASSERT_TRUE(rt.StepUntil([&] { return player->GetCurrentState() == VideoState::Playing; }));
+  EXPECT_EQ(CountRequests("qvsitu0003"), 1) << "the second time comes from the cache";
+  EXPECT_EQ(CountRequests("200 - /challenges%2Fqvsitu0003.mp4?v=1"), 1);
+
+  player->DownloadAndLoad("challenges%2Fqvsitu9999.mp4?v=1");
+  ASSERT_TRUE(rt.StepUntil([&] { return errors == 1; }));
+  EXPECT_EQ(player->StateName(), "ERROR");
+  EXPECT_EQ(CountRequests("404 - /challenges%2Fqvsitu9999.mp4"), 1);
+  EXPECT_FALSE(fs::exists(Cache() / "challenges%2Fqvsitu9999.mp4?v=1"));
+}
+
+TEST_F(NginxStoreTest, TheNightDownloadContinuesWithARangeAfterTheConnectionIsCutMidBody) {
+  SetContentStoreAddress(store->Address() + "/slow");  // slow enough to be cut inside a file
+  NightDownloadManager* night = Night();
+  night->PrepareNight();
+  ASSERT_TRUE(rt.StepUntil([&] { return AnyPartial(); }, 60));
+  store->Stop();  // every connection cut mid-body
+  ASSERT_TRUE(store->Start()) << store->ErrorLog();
+  ASSERT_TRUE(rt.StepUntil([&] { return !night->Running(); }, 240));
+  EXPECT_EQ(night->Percent(), 100);
+  EXPECT_TRUE(log.Contains("continuing")) << "the cut file was continued";
+  EXPECT_GE(CountRequests("206 bytes="), 1) << "with a range request";
+  ExpectStoredAsPackaged();
+}
+
+TEST_F(NginxStoreTest, ACancelledNightLeavesAPartialFileThatIsNeverPlayedAndIsContinuedNextTime) {
+  SetContentStoreAddress(store->Address() + "/slow");
+  NightDownloadManager* night = Night();
+  // A file may finish between seeing its partial file and the cancel: then the night is cancelled
+  // inside the next one.
+  for (int attempt = 0; attempt < 10 && !AnyPartial(); ++attempt) {
+    night->PrepareNight();
+    ASSERT_TRUE(rt.StepUntil([&] { return AnyPartial(); }, 60));
+    night->CancelNight();
+    EXPECT_FALSE(night->Running());
+    rt.Step(5);
+  }
+  ASSERT_TRUE(AnyPartial());
+  std::string partial;
+  for (auto& e : fs::directory_iterator(Cache()))
+    if (e.path().extension() == ".partial") partial = e.path().filename().string();
+  std::string name = partial.substr(0, partial.size() - std::string(".partial").size());
+  EXPECT_FALSE(fs::exists(Cache() / name));
+
+  // With the store gone, that challenge is not played from its partial file.
+  store->Stop();
+  Object* o = rt.Create("Surface");
+  auto* player = o->AddComponent<MediaPlayer>();
+  rt.Step();
+  player->DownloadAndLoad(name.substr(0, name.find('?')) + "?v=1");
+  ASSERT_TRUE(rt.StepUntil([&] { return player->GetCurrentState() == VideoState::Error; }));
+  EXPECT_FALSE(fs::exists(Cache() / name));
+
+  // Later, with the store back, the night continues where it stopped.
+  ASSERT_TRUE(store->Start()) << store->ErrorLog();
+  night->PrepareNight();
+  ASSERT_TRUE(rt.StepUntil([&] { return !night->Running(); }, 240));
+  EXPECT_EQ(night->Percent(), 100);
+  EXPECT_GE(CountRequests("206 bytes="), 1);
+  ExpectStoredAsPackaged();
+}
+
+TEST_F(NginxStoreTest, AStalledStoreEndsByTimeOutWithNothingStored) {
+  SetContentStoreAddress(store->Address() + "/stall");
+  auto* surface = rt.Create("Surface")->AddComponent<NewVideoManager>();
+  rt.Step();
+  std::string url = ContentStoreUrl(kInstruction);
+  surface->DownloadOnlyStreamingVideo(kInstruction);
+  ASSERT_TRUE(rt.StepUntil([&] { return surface->m_strFileName == url; }, 20));
+  EXPECT_FALSE(fs::exists(Cache() / "como-jugar.mp4"));
+  EXPECT_FALSE(AnyPartial());
+}
+}  // namespace
