@@ -402,7 +402,7 @@ def make_video(job):
                        f"Tiempo: {row['timer']} segundos.", "¡A jugar!"]
         else:
             stages = painter.instruction_stages(payload)
-            phrases = [s["say"] for s in payload["slides"]] + [None]
+            phrases = [s["say"] for s in payload["slides"]] + [payload.get("endSay")]
         voice, starts, total = narration(phrases, work)
         voice_path = os.path.join(work, "voice.wav")
         write_wav(voice_path, voice)
@@ -486,7 +486,9 @@ def plan(font_files, sheet=None, spec=None):
     for clip in spec.get("ads", []):
         if not clip["file"].startswith("ads/") or not SAFE_FILE.match(clip["file"]):
             raise RuntimeError(f"house ad {clip['id']}: {clip['file']} is not a plain name under ads/")
-        script = {"title": clip["slides"][0]["heading"], "kind": "Anuncio", "slides": clip["slides"]}
+        # Short clips say their end card too, so the voice fills most of them.
+        script = {"title": clip["slides"][0]["heading"], "kind": "Anuncio", "slides": clip["slides"],
+                  "endSay": "¡A jugar!"}
         add(clip["file"], clip["box"], "instruction", script, clip["id"])
     return jobs
 
