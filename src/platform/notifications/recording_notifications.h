@@ -29,7 +29,7 @@ class RecordingNotifications : public INotifications {
   bool IsInitialized() const override { return initializations > 0; }
   std::string Schedule(const NotificationContent& content, std::chrono::seconds delay, NotificationRepeat repeat,
                        const std::string& id) override {
-    std::string assigned = id.empty() ? "n" + std::to_string(++counter_) : id;
+    std::string assigned = id.empty() ? std::string("n").append(std::to_string(++counter_)) : id;
     std::erase_if(pending, [&](const Scheduled& s) { return s.id == assigned; });
     scheduled.push_back({assigned, content, delay, repeat});
     pending.push_back(scheduled.back());
