@@ -130,10 +130,17 @@ void HouseAds::OpenFullScreen() {
     SetText(*fullScreen_, "Title", catalogue_.rewarded[clipIndex_ % catalogue_.rewarded.size()].title);
     SetText(*fullScreen_, "Countdown", "Recompensa en unos segundos");
     shownSerial_ = 0;
+    seenPosition_ = seenDuration_ = 0;
     clipEnded_ = false;
     player_ = video_.Create();
     player_->onEndReached = [this] { clipEnded_ = true; };
     player_->onError = [this](const std::string& message) {
+      // Without a sound device the player may report its end as an error: a clip last seen at its
+      // final picture was watched to the end all the same.
+      if (seenDuration_ > 0 && seenPosition_ >= seenDuration_ - 0.5) {
+        clipEnded_ = true;
+        return;
+      }
       Log::Warning("House ads: the rewarded clip cannot play: " + message);
       clipFailed_ = true;
     };
@@ -231,7 +238,9 @@ void HouseAds::Poll() {
     }
     double duration = player_->DurationSeconds();
     if (duration > 0) {
-      int left = static_cast<int>(std::ceil(std::max(0.0, duration - player_->PositionSeconds())));
+      seenDuration_ = duration;
+      seenPosition_ = player_->PositionSeconds();
+      int left = static_cast<int>(std::ceil(std::max(0.0, duration - seenPosition_)));
       SetText(*fullScreen_, "Countdown", "Recompensa en " + std::to_string(left) + " s");
     }
   }

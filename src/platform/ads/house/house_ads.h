@@ -89,4 +89,5 @@ class HouseAds : public IAds, public EventSource {
   bool clipEnded_ = false;
   std::unique_ptr<IVideoPlayer> player_;
   std::uint64_t shownSerial_ = 0;
+  double seenPosition_ = 0, seenDuration_ = 0;  // where the clip was last seen playing
 };
