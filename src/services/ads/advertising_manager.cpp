@@ -7,7 +7,7 @@
 #include "engine/registry.h"
 #include "engine/service.h"
 #include "platform/savegame/save_game_store.h"
-#include "shop/data_credits.h"
+#include "profile/data_credits.h"
 
 namespace {
 

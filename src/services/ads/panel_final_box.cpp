@@ -4,8 +4,8 @@
 #include "engine/random.h"
 #include "engine/service.h"
 #include "platform/ads/ads.h"
+#include "profile/data_credits.h"
 #include "services/ads/advertising_manager.h"
-#include "shop/data_credits.h"
 #include "shop/shop_manager.h"
 #include "shop/ui_purchase_credit.h"
 
