@@ -95,6 +95,9 @@ def main():
         name = os.path.splitext(os.path.basename(svg))[0]
         subprocess.run(["rsvg-convert", "-w", "256", "-h", "256", svg, "-o", os.path.join(SPRITES, name + ".png")],
                        check=True)
+    # The reminders' notification icon: the logo at the size desktops show it.
+    subprocess.run(["rsvg-convert", "-w", "96", "-h", "96", os.path.join(TOOLS, "art", "logo_mark.svg"),
+                    "-o", os.path.join(SPRITES, "ic_stat_logo.png")], check=True)
     subprocess.run([sys.executable, os.path.join(TOOLS, "make_sprites.py")], check=True)
 
 

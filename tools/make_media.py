@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Makes the packaged media that is not committed: a narrated video per catalogue challenge and the
-instruction videos, into assets/videos/ (git-ignored), with assets/videos/manifest.json.
+"""Makes the packaged media that is not committed: a narrated video per catalogue challenge, the
+instruction videos and the house ads' rewarded clips (assets/ads/house_ads.json), into
+assets/videos/ (git-ignored), with assets/videos/manifest.json.
 
     tools/make_media.py [--jobs N] [--check]     the build step: remakes only what changed
     tools/make_media.py all                      also the committed art, sounds and video prefabs
@@ -33,6 +34,7 @@ OUT = os.path.join(ASSETS, "videos")
 SHEET = os.path.join(ASSETS, "catalogue", "challenges.json")
 BOXES = os.path.join(ASSETS, "catalogue", "boxes.json")  # each box's look, shared with the app
 INSTRUCTIONS = os.path.join(TOOLS, "media", "instructions.json")
+HOUSE_ADS = os.path.join(ASSETS, "ads", "house_ads.json")  # the rewarded clips' scripts, shared with the app
 
 W, H = 640, 360      # video size
 SS = 2               # frames are drawn this many times larger, then scaled down (smooth edges)
@@ -83,7 +85,8 @@ def read_json(path):
 
 
 def load_spec():
-    return {"boxes": read_json(BOXES)["boxes"], "instructions": read_json(INSTRUCTIONS)["instructions"]}
+    return {"boxes": read_json(BOXES)["boxes"], "instructions": read_json(INSTRUCTIONS)["instructions"],
+            "ads": read_json(HOUSE_ADS).get("rewarded", [])}
 
 
 def file_digest(path):
@@ -106,7 +109,7 @@ def mix(a, b, t):
 
 
 # A packaged video is a plain name in one of the two folders: nothing a sheet row says can write elsewhere.
-SAFE_FILE = re.compile(r"^(challenges|instructions)/[a-z0-9][a-z0-9_-]*\.mp4$")
+SAFE_FILE = re.compile(r"^(challenges|instructions|ads)/[a-z0-9][a-z0-9_-]*\.mp4$")
 
 
 def object_file(url):
@@ -281,7 +284,7 @@ class Painter:
         stages = []
         for i, slide in enumerate(slides):
             img = base.copy()
-            self.header(img, script["title"], "Instrucciones")
+            self.header(img, script["title"], script.get("kind", "Instrucciones"))
             d = ImageDraw.Draw(img)
             f, lines = self.text_block(d, slide["heading"], "display", 44, 580, 1)
             bottom = self.shadowed_text(img, (30 * s, 100 * s), lines, f, self.accent + (255,), 0)
@@ -399,7 +402,7 @@ def make_video(job):
                        f"Tiempo: {row['timer']} segundos.", "¡A jugar!"]
         else:
             stages = painter.instruction_stages(payload)
-            phrases = [s["say"] for s in payload["slides"]] + [None]
+            phrases = [s["say"] for s in payload["slides"]] + [payload.get("endSay")]
         voice, starts, total = narration(phrases, work)
         voice_path = os.path.join(work, "voice.wav")
         write_wav(voice_path, voice)
@@ -480,6 +483,13 @@ def plan(font_files, sheet=None, spec=None):
         if not script["file"].startswith("instructions/") or not SAFE_FILE.match(script["file"]):
             raise RuntimeError(f"instruction {script['title']}: {script['file']} is not a plain name under instructions/")
         add(script["file"], script["box"], "instruction", script, script["title"])
+    for clip in spec.get("ads", []):
+        if not clip["file"].startswith("ads/") or not SAFE_FILE.match(clip["file"]):
+            raise RuntimeError(f"house ad {clip['id']}: {clip['file']} is not a plain name under ads/")
+        # Short clips say their end card too, so the voice fills most of them.
+        script = {"title": clip["slides"][0]["heading"], "kind": "Anuncio", "slides": clip["slides"],
+                  "endSay": "¡A jugar!"}
+        add(clip["file"], clip["box"], "instruction", script, clip["id"])
     return jobs
 
 
@@ -520,7 +530,7 @@ def make_videos_locked(jobs_count, check_only):
                 videos[j["rel"]] = {"id": j["id"], "hash": j["hash"], **info}
     # Videos no longer in the plan are removed, so the package holds exactly the catalogue's.
     wanted = {j["rel"] for j in jobs}
-    for folder in ("challenges", "instructions"):
+    for folder in ("challenges", "instructions", "ads"):
         d = os.path.join(OUT, folder)
         for name in os.listdir(d) if os.path.isdir(d) else []:
             rel = f"{folder}/{name}"

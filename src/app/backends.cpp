@@ -1,11 +1,14 @@
 #include "app/backends.h"
 
+#include <SDL.h>
+
 #include "app/app_options.h"
 #include "platform/device/desktop/desktop_device.h"
 #include "app/renderer.h"
 #include "engine/assets.h"
 #include "engine/log.h"
 #include "engine/service.h"
+#include "platform/ads/house/house_ads.h"
 #include "platform/ar/opencv/orb_image_tracking.h"
 #include "platform/audio/mixer/mixer_audio.h"
 #include "platform/barcode/zxing/zxing_barcodes.h"
@@ -14,6 +17,7 @@
 #include "platform/content/store_address.h"
 #include "platform/files/files.h"
 #include "platform/http/curl/curl_http.h"
+#include "platform/notifications/desktop/desktop_notifications.h"
 #include "platform/savegame/sqlite/sqlite_save_game_store.h"
 #include "platform/sharing/desktop/desktop_mobile_services.h"
 #include "platform/video/mpv/mpv_video_player.h"
@@ -56,8 +60,9 @@ std::unique_ptr<Backends> Backends::Make(const AppOptions& options, std::string*
   b->Provide<ICameraService>(std::move(cameras));
   b->Provide<IImageTracking>(std::make_unique<OrbImageTracking>());
 
-  b->Provide<ISaveGameStore>(
-      std::make_unique<SqliteSaveGameStore>(SqliteSaveGameStore::FileInFolder(Files::DataFolder())));
+  auto store = std::make_unique<SqliteSaveGameStore>(SqliteSaveGameStore::FileInFolder(Files::DataFolder()));
+  ISaveGameStore& saves = *store;
+  b->Provide<ISaveGameStore>(std::move(store));
   b->Provide<IHttp>(std::make_unique<CurlHttp>());
 
   auto mobile = std::make_unique<DesktopMobileServices>();
@@ -66,7 +71,17 @@ std::unique_ptr<Backends> Backends::Make(const AppOptions& options, std::string*
 
   MpvOptions video;
   if (options.headless) video.audioOutput = "null";  // no one listens to a headless run
-  b->Provide<IVideoPlayers>(std::make_unique<MpvVideoPlayers>(video));
+  auto players = std::make_unique<MpvVideoPlayers>(video);
+  IVideoPlayers& videos = *players;
+  b->Provide<IVideoPlayers>(std::move(players));
+
+  DesktopNotificationOptions reminders;
+  reminders.iconFolder = Assets::Root() / "sprites";
+  // Without a window (headless) the app counts as in front: nothing else is.
+  reminders.isForeground = [] { return SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetKeyboardFocus() != nullptr; };
+  b->Provide<INotifications>(std::make_unique<DesktopNotifications>(saves, reminders));
+  b->Provide<IAds>(std::make_unique<HouseAds>(
+      videos, HouseAdsOptions{Assets::Root() / "ads/house_ads.json", Assets::Root() / "videos"}));
 
   if (!options.contentStore.empty()) {
     SetContentStoreAddress(options.contentStore);

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "engine/assets.h"
+#include "engine/event_sources.h"
 #include "engine/log.h"
 #include "engine/paths.h"
 #include "engine/main_queue.h"
@@ -40,6 +41,7 @@ void Engine::Frame(double dt) {
   current_ = this;
   time_.Advance(dt);
   MainQueue::Drain();
+  EventSources::PollAll();
   RunFirstRuns();
   RunFrameMoments();
   routines_.Step();

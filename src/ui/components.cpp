@@ -23,8 +23,6 @@ void RegisterUiComponents() {
   Registry::Add<TweenTime>("TweenTime");
   Registry::Add<UINavigationController>("UINavigationController");
   Registry::Add<UIPanelController>("UIPanelController");
-  Registry::Add<PanelMainMenu>("PanelMainMenu");
-  Registry::Add<PanelFinalBox>("PanelFinalBox");
   Registry::Add<PanelGift>("PanelGift");
   Registry::Add<PanelInfo>("PanelInfo");
   Registry::Add<PanelJoining>("PanelJoining");

@@ -1,10 +1,9 @@
 #pragma once
 // The navigation panels that add nothing to the base: they mark a template as a panel of that
-// kind. Kept together because each is a one-line declaration.
+// kind. Kept together because each is a one-line declaration. (The main menu and final box
+// panels show advertisements: they are in services/ads/.)
 #include "ui/ui_panel_controller.h"
 
-class PanelMainMenu : public UIPanelController {};
-class PanelFinalBox : public UIPanelController {};
 class PanelGift : public UIPanelController {};
 class PanelInfo : public UIPanelController {};
 class PanelJoining : public UIPanelController {};

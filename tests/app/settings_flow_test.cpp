@@ -61,7 +61,9 @@ class SettingsFlowTest : public ::testing::Test {
   std::optional<ServiceScope<IAudio>> audioAgain;
 };
 
-const char* kPastTutorial = "scene 3-mainmenu-screen\nframes 2\ntap Canvas/Tutorial/Skip\nframes 2\n";
+// A first start asks about advertising consent before the tutorial comes.
+const char* kPastTutorial =
+    "scene 3-mainmenu-screen\nframes 2\ntap Canvas/Consent/Dialog/Accept\nframes 2\ntap Canvas/Tutorial/Skip\nframes 2\n";
 
 TEST_F(SettingsFlowTest, TheMusicVolumeSetOnTheScreenIsStoredWhenItClosesAndHeardOnTheNextRun) {
   Run(std::string(kPastTutorial) + "tap Canvas/Settings\nframes 2\nset Canvas/PanelSettings/Music/Slider.value 0.2\n");
@@ -147,7 +149,8 @@ TEST_F(SettingsFlowTest, TheTutorialPlaysAgainFromEitherScenesSettings) {
                            "scene 2-MainGameScreen\nframes 2\ntap Canvas/VideoScreen/Settings"}) {
     SCOPED_TRACE(open);
     rt.audio.calls.clear();
-    EXPECT_EQ(Run(std::string(open) + "\nframes 2\ntap Canvas/PanelSettings/Tutorial\nframes 2\n"
+    // The tutorial comes a frame after the menu: once the consent question is settled.
+    EXPECT_EQ(Run(std::string(open) + "\nframes 2\ntap Canvas/PanelSettings/Tutorial\nframes 3\n"
                                       "print scene\nprint @PanelTutorial.index\n"),
               "scene=3-mainmenu-screen\n@PanelTutorial.index=1\n");
     EXPECT_EQ(rt.audio.Count("music", "tutorial"), 1);
@@ -188,7 +191,8 @@ TEST(AppBinary, AFreshStartShowsTheTutorialUntilItIsSteppedThroughAndNotOnTheNex
   const std::string look =
       "print Canvas/Tutorial.alpha\nprint @PanelTutorial.index\nprint @GameDataManager.dataGame.isTutorialCompleted\n";
   std::string first =
-      dir.Write("first.txt", "scene 3-mainmenu-screen\nwait 0.5\n" + look + steps + "wait 0.5\n" + look);
+      dir.Write("first.txt", "scene 3-mainmenu-screen\nframes 2\ntap Canvas/Consent/Dialog/Decline\nwait 0.5\n" + look +
+                                 steps + "wait 0.5\n" + look);
   std::string second = dir.Write("second.txt", "scene 3-mainmenu-screen\nwait 0.5\n" + look);
   const std::string data = " --data-dir " + (dir.path() / "data").string();
 

@@ -29,7 +29,8 @@ class Plan(unittest.TestCase):
         self.assertIn("challenges/qvsila0001.mp4", jobs)
         self.assertIn("challenges/qvsila0002.mp4", jobs)
         self.assertIn("instructions/como-jugar.mp4", jobs)
-        self.assertEqual(len(jobs), 2 + len(self.spec["instructions"]))
+        self.assertEqual(len(jobs), 2 + len(self.spec["instructions"]) + len(self.spec["ads"]))
+        self.assertIn("ads/caja-unatras.mp4", jobs)
 
     def test_editing_a_row_remakes_only_its_video(self):
         before = self.plan([row("QVSILA0001"), row("QVSILA0002")])

@@ -198,8 +198,9 @@ TEST_F(PackagedVideos, EachDecodesToItsStatedLengthWithAVoice) {
     SCOPED_TRACE(file);
     ASSERT_EQ(d.error, "");
     bool instruction = file.rfind("instructions/", 0) == 0;
-    EXPECT_GE(stated, instruction ? 30.0 : 8.0);
-    EXPECT_LE(stated, instruction ? 60.0 : 20.0);
+    bool ad = file.rfind("ads/", 0) == 0;  // the house ads' rewarded clips are short on purpose
+    EXPECT_GE(stated, instruction ? 30.0 : ad ? 4.0 : 8.0);
+    EXPECT_LE(stated, instruction ? 60.0 : ad ? 15.0 : 20.0);
     EXPECT_NEAR(d.duration, stated, 0.25);
     EXPECT_NEAR(d.audioSeconds, stated, 0.25);
     EXPECT_GT(d.videoSeconds, stated - 0.5) << "the picture stops early";
