@@ -1,6 +1,8 @@
 // The packaged videos served by a real remote store, nginx on 127.0.0.1 with a config of the test's
 // own: the challenge flow and the night download against it, with ranges, a 404, a connection cut
 // mid-body and a stall.
+#include <algorithm>
+
 #include "catalogue/components.h"
 #include "catalogue/qr_scanner_manager.h"
 #include "platform/content/store_address.h"
@@ -60,12 +62,27 @@ class NginxStoreTest : public VideoFixture {
   }
   // A partial file that holds bytes and names its object: one a cancel keeps (an empty one, made as
   // a transfer starts, is removed).
+  // The cache folder's files with their sizes, in name order.
+  std::vector<std::string> CacheListing() const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(Cache(), ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code sizeError;
+      auto size = fs::file_size(it->path(), sizeError);
+      out.push_back(it->path().filename().string() + " " + (sizeError ? "?" : std::to_string(size)));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
   bool AnyPartial() const {
     std::error_code ec;
-    for (auto& e : fs::directory_iterator(Cache(), ec))
-      if (e.path().extension() == ".partial" && fs::file_size(e.path(), ec) > 0 &&
-          fs::exists(e.path().string() + ".info", ec))
-        return true;
+    for (auto& e : fs::directory_iterator(Cache(), ec)) {
+      if (e.path().extension() != ".partial") continue;
+      // A file renamed into place meanwhile has no size: that is no partial file.
+      std::error_code sizeError, infoError;
+      auto size = fs::file_size(e.path(), sizeError);
+      if (!sizeError && size > 0 && fs::exists(e.path().string() + ".info", infoError) && !infoError) return true;
+    }
     return false;
   }
   std::unique_ptr<NginxStore> store;
@@ -99,9 +116,14 @@ TEST_F(NginxStoreTest, TheNightDownloadContinuesWithARangeAfterTheConnectionIsCu
   SetContentStoreAddress(store->Address() + "/slow");  // slow enough to be cut inside a file
   NightDownloadManager* night = Night();
   night->PrepareNight();
-  ASSERT_TRUE(rt.StepUntil([&] { return AnyPartial(); }, 60));
-  store->Stop();  // every connection cut mid-body
-  ASSERT_TRUE(store->Start()) << store->ErrorLog();
+  // On a loaded machine a file may finish between seeing its partial file and the cut: then the
+  // next file is cut.
+  for (int cut = 0; cut < 10 && night->Running() && !log.Contains("continuing"); ++cut) {
+    if (!rt.StepUntil([&] { return AnyPartial() || !night->Running(); }, 60)) break;
+    store->Stop();  // every connection cut mid-body
+    ASSERT_TRUE(store->Start()) << store->ErrorLog();
+    rt.StepUntil([&] { return log.Contains("continuing") || !night->Running(); }, 10);
+  }
   ASSERT_TRUE(rt.StepUntil([&] { return !night->Running(); }, 240));
   EXPECT_EQ(night->Percent(), 100);
   EXPECT_TRUE(log.Contains("continuing")) << "the cut file was continued";
@@ -112,21 +134,31 @@ TEST_F(NginxStoreTest, TheNightDownloadContinuesWithARangeAfterTheConnectionIsCu
 TEST_F(NginxStoreTest, ACancelledNightLeavesAPartialFileThatIsNeverPlayedAndIsContinuedNextTime) {
   SetContentStoreAddress(store->Address() + "/slow");
   NightDownloadManager* night = Night();
-  // A file may finish between seeing its partial file and the cancel: then the night is cancelled
-  // inside the next one.
-  for (int attempt = 0; attempt < 10 && !AnyPartial(); ++attempt) {
+  // The cancel reaches the transfer on the HTTP worker, which may finish the file it was at before
+  // it sees the cancel: the night is then cancelled inside another file.
+  std::string name;
+  for (int attempt = 0; attempt < 10 && name.empty(); ++attempt) {
     night->PrepareNight();
     ASSERT_TRUE(rt.StepUntil([&] { return AnyPartial(); }, 60));
     night->CancelNight();
     EXPECT_FALSE(night->Running());
-    rt.Step(5);
+    // Settled once the folder has looked the same for a while.
+    std::vector<std::string> last;
+    int same = 0;
+    rt.StepUntil([&] {
+      auto now = CacheListing();
+      same = now == last ? same + 1 : 0;
+      last = std::move(now);
+      return same >= 30;
+    });
+    for (auto& e : fs::directory_iterator(Cache())) {
+      std::string file = e.path().filename().string();
+      if (e.path().extension() != ".partial") continue;
+      std::string finished = file.substr(0, file.size() - std::string(".partial").size());
+      if (!fs::exists(Cache() / finished)) name = finished;
+    }
   }
-  ASSERT_TRUE(AnyPartial());
-  std::string partial;
-  for (auto& e : fs::directory_iterator(Cache()))
-    if (e.path().extension() == ".partial") partial = e.path().filename().string();
-  std::string name = partial.substr(0, partial.size() - std::string(".partial").size());
-  EXPECT_FALSE(fs::exists(Cache() / name));
+  ASSERT_FALSE(name.empty()) << "no cancel left a partial file";
 
   // With the store gone, that challenge is not played from its partial file.
   store->Stop();
