@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/app_options.h"
+#include "app/assets_root.h"
 #include "app/backends.h"
 #include "app/driver.h"
 #include "app/input.h"
@@ -32,14 +33,6 @@
 void RegisterAllComponents();
 
 namespace {
-// Packaged assets: QB_ASSETS_DIR, then beside the executable, then the source tree's.
-std::filesystem::path FindAssets(const char* argv0Dir) {
-  if (const char* env = std::getenv("QB_ASSETS_DIR")) return env;
-  for (auto candidate : {std::filesystem::path(argv0Dir) / "assets", std::filesystem::path(argv0Dir) / "../assets"})
-    if (std::filesystem::exists(candidate / "scenes")) return candidate;
-  return QB_DEFAULT_ASSETS_DIR;
-}
-
 bool HasDisplay() {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   if (driver && std::string(driver) == "dummy") return false;
@@ -56,22 +49,21 @@ void GoBack(Engine& engine) {
   }
   if (engine.ActiveSceneName() == "2-MainGameScreen") SceneLoadManager::Load("3-mainmenu-screen");
 }
-
-std::filesystem::path ExecutableDir() {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::current_path() : exe.parent_path();
-}
 }  // namespace
 
 int RunApp(const AppOptions& given) {
   AppOptions options = given;
-  Assets::SetRoot(FindAssets(ExecutableDir().c_str()));
+  std::string error;
+  auto assets = FindAssetsRoot(options.assetsDir, ExecutableDir(), &error);
+  if (assets.empty()) {
+    std::cerr << "quimbaro: " << error << std::endl;
+    return 1;
+  }
+  Assets::SetRoot(assets);
 
   if (!options.printCards.empty()) {
     ZXingBarcodes barcodes;
     ServiceScope<IBarcodes> barcodeScope(&barcodes);
-    std::string error;
     if (!PrintCardSheet(options.printCards, &error)) {
       std::cerr << "quimbaro: " << error << std::endl;
       return 1;
@@ -106,7 +98,6 @@ int RunApp(const AppOptions& given) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
   }
 
-  std::string error;
   auto backends = Backends::Make(options, &error);
   if (!backends) {
     std::cerr << "quimbaro: " << error << std::endl;

@@ -17,6 +17,9 @@ int main(int argc, char** argv) {
   cli.add_flag("--headless", options.headless, "Run without a window (scripts, servers, CI)");
   cli.add_option("--script", options.script, "Run the scripted driver's commands from FILE")->check(CLI::ExistingFile);
   cli.add_option("--data-dir", options.dataDir, "Writable data folder (default $XDG_DATA_HOME/quimbaro)");
+  cli.add_option("--assets-dir", options.assetsDir,
+                 "Carpeta de los recursos del juego (por defecto ../share/quimbaro junto al programa)")
+      ->envname("QB_ASSETS_DIR");
   cli.add_option("--screenshot", options.screenshot, "Write a PNG of the screen after the script");
   cli.add_option("--camera", options.camera, "Webcam device (index or /dev/videoN) or an image, folder or video file");
   cli.add_option("--content-store", options.contentStore, "Address of the remote video store (default: built in)");
