@@ -1,10 +1,13 @@
 #include "app/sdl_session.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+
+#include "engine/log.h"
 
 namespace {
 std::runtime_error SdlError(const std::string& what) { return std::runtime_error(what + ": " + SDL_GetError()); }
@@ -17,6 +20,11 @@ SdlSession::SdlSession(const SdlSessionOptions& options) {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   // The screen may sleep unless the app asks otherwise (IDevice::SetNeverSleep); SDL's default is never.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // SDL reads the window class from the environment; one set by the user wins.
+  if (!options.windowClass.empty()) {
+    setenv("SDL_VIDEO_X11_WMCLASS", options.windowClass.c_str(), 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.windowClass.c_str(), 0);
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw SdlError("Cannot start SDL video");
   try {
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -35,6 +43,14 @@ SdlSession::SdlSession(const SdlSessionOptions& options) {
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                                options.height, flags);
     if (!window_) throw SdlError("Cannot open the window");
+    if (!options.icon.empty()) {
+      if (SDL_Surface* icon = IMG_Load(options.icon.c_str())) {
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+      } else {
+        Log::Warning("Window icon unreadable: " + options.icon + ": " + IMG_GetError());
+      }
+    }
 
     Uint32 rflags = SDL_RENDERER_TARGETTEXTURE;
     if (offscreen_ || options.software) {
