@@ -111,6 +111,8 @@ int RunApp(const AppOptions& given) {
     try {
       SdlSessionOptions so;
       so.hidden = !window;
+      so.icon = Assets::Path("icons/quimbaro_256.png").string();
+      so.windowClass = QB_APP_ID;
       session = std::make_unique<SdlSession>(so);
       renderer = std::make_unique<Renderer>(session->renderer());
     } catch (const std::exception& e) {
