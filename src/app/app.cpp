@@ -87,7 +87,7 @@ int RunApp(const AppOptions& given) {
     options.headless = true;
     if (options.script.empty()) {
       options.script = (Assets::Root() / "scripts/demo.txt").string();
-      std::cout << (given.headless ? "Headless" : "No display") << ": running the demo script " << options.script
+      std::cout << (given.headless ? "Sin ventana" : "Sin pantalla") << ": se juega la demostración " << options.script
                 << std::endl;
     }
   }
@@ -136,7 +136,7 @@ int RunApp(const AppOptions& given) {
   if (scripted) {
     std::ifstream in(options.script);
     if (!in) {
-      std::cerr << "quimbaro: cannot read " << options.script << std::endl;
+      std::cerr << "quimbaro: no se puede leer el guion " << options.script << std::endl;
       return 1;
     }
     ScriptDriver driver(engine, [&] {
