@@ -21,7 +21,6 @@ add_library(OpenCV::OpenCV INTERFACE IMPORTED)
 target_link_libraries(OpenCV::OpenCV INTERFACE OpenCV::Images "${OPENCV_videoio_LIBRARY}"
                       "${OPENCV_features2d_LIBRARY}" "${OPENCV_calib3d_LIBRARY}")
 find_package(CURL REQUIRED)
-find_package(OpenSSL REQUIRED)  # tests make their own certificates
 find_package(SQLite3 REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(CLI11 REQUIRED)
@@ -38,6 +37,7 @@ set_target_properties(PkgConfig::BULLET PROPERTIES INTERFACE_SYSTEM_INCLUDE_DIRE
 # Only the tests and benchmarks use these.
 if(BUILD_TESTING)
   find_package(GTest REQUIRED)
+  find_package(OpenSSL REQUIRED)  # tests make their own certificates
 endif()
 if(QB_BUILD_BENCH)
   find_package(benchmark REQUIRED)
