@@ -2,15 +2,14 @@
 # The installed app stands on its own: `cmake --install` into a temporary prefix, the prefix moved
 # elsewhere, the source tree hidden (when this machine lets a mount namespace hide it), and the
 # moved app run headless from another folder reaches the game scene and reads a box code.
-#   installed_app_test.sh SOURCE_DIR BUILD_DIR VERSION
+#   installed_app_test.sh SOURCE_DIR BUILD_DIR VERSION APP_ID
 set -euo pipefail
-source_dir="$1" build_dir="$2" version="$3"
+source_dir="$1" build_dir="$2" version="$3" app_id="$4"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$build_dir" --prefix "$work/prefix" > "$work/install.log"
-app_id="org.quimbaro.quimbaro"
 for f in bin/quimbaro share/quimbaro/scenes/2-MainGameScreen.json share/quimbaro/icons/quimbaro_256.png \
          "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml" \
          share/man/man6/quimbaro.6.gz share/doc/quimbaro/copyright share/doc/quimbaro/changelog.gz; do
