@@ -21,19 +21,26 @@ add_library(OpenCV::OpenCV INTERFACE IMPORTED)
 target_link_libraries(OpenCV::OpenCV INTERFACE OpenCV::Images "${OPENCV_videoio_LIBRARY}"
                       "${OPENCV_features2d_LIBRARY}" "${OPENCV_calib3d_LIBRARY}")
 find_package(CURL REQUIRED)
-find_package(OpenSSL REQUIRED)  # tests make their own certificates
 find_package(SQLite3 REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(CLI11 REQUIRED)
-find_package(GTest REQUIRED)
-find_package(benchmark REQUIRED)
 pkg_check_modules(MPV REQUIRED IMPORTED_TARGET mpv)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(LIBNOTIFY REQUIRED IMPORTED_TARGET libnotify)
-pkg_check_modules(ZBAR IMPORTED_TARGET zbar)
 
 # Bullet's headers are not warning-clean under -Wpedantic.
 get_target_property(_bullet_inc PkgConfig::BULLET INTERFACE_INCLUDE_DIRECTORIES)
 set_target_properties(PkgConfig::BULLET PROPERTIES INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${_bullet_inc}")
+
+# Only the tests and benchmarks use these.
+if(BUILD_TESTING)
+  find_package(GTest REQUIRED)
+  find_package(OpenSSL REQUIRED)  # tests make their own certificates
+endif()
+if(QB_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+  # The decode benchmark compares zxing-cpp with zbar when zbar is there.
+  pkg_check_modules(ZBAR IMPORTED_TARGET zbar)
+endif()

@@ -128,9 +128,14 @@ function(qb_link_everything target out)
   target_link_libraries(${target} PRIVATE ${libs})
 endfunction()
 
-# qb_test(NAME DEPS ... [LABELS ...]): one GoogleTest binary of the *_test.cpp files of the current folder.
+# qb_test(NAME DEPS ... LABELS ...): one GoogleTest binary of the *_test.cpp files of the current
+# folder. Every binary names its labels (its subsystem, and tsan for threaded tests), so that
+# `ctest -L LABEL` selects whole binaries.
 function(qb_test name)
   cmake_parse_arguments(A "" "" "DEPS;LABELS" ${ARGN})
+  if(NOT A_LABELS)
+    message(FATAL_ERROR "qb_test(${name}): give the binary its LABELS (its subsystem at least)")
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
@@ -140,13 +145,13 @@ function(qb_test name)
     QB_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets"
     QB_TESTDATA_DIR="${QB_TESTDATA_DIR}")
   qb_warnings(${name})
-  # The test main sets the headless SDL drivers. Test discovery keeps one label only: the first.
-  set(props)
-  if(A_LABELS)
-    list(GET A_LABELS 0 first)
-    set(props PROPERTIES LABELS ${first})
-  endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 ${props})
+  # The test main sets the headless SDL drivers. gtest_discover_tests flattens a list given as
+  # PROPERTIES LABELS into separate arguments, keeping only the first label; so the labels are set
+  # by a file ctest reads after the discovered tests, on the names discovery put in TEST_LIST.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 TEST_LIST ${name}_TESTS)
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake CONTENT
+    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${A_LABELS}\")\nendif()\n" @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
   # Binaries labelled tsan are what the ThreadSanitizer run builds (target qb_tsan_tests) and runs.
   if("tsan" IN_LIST A_LABELS)
     if(NOT TARGET qb_tsan_tests)

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/app_options.h"
+#include "app/assets_root.h"
 #include "app/backends.h"
 #include "app/driver.h"
 #include "app/input.h"
@@ -32,14 +33,6 @@
 void RegisterAllComponents();
 
 namespace {
-// Packaged assets: QB_ASSETS_DIR, then beside the executable, then the source tree's.
-std::filesystem::path FindAssets(const char* argv0Dir) {
-  if (const char* env = std::getenv("QB_ASSETS_DIR")) return env;
-  for (auto candidate : {std::filesystem::path(argv0Dir) / "assets", std::filesystem::path(argv0Dir) / "../assets"})
-    if (std::filesystem::exists(candidate / "scenes")) return candidate;
-  return QB_DEFAULT_ASSETS_DIR;
-}
-
 bool HasDisplay() {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   if (driver && std::string(driver) == "dummy") return false;
@@ -56,22 +49,21 @@ void GoBack(Engine& engine) {
   }
   if (engine.ActiveSceneName() == "2-MainGameScreen") SceneLoadManager::Load("3-mainmenu-screen");
 }
-
-std::filesystem::path ExecutableDir() {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::current_path() : exe.parent_path();
-}
 }  // namespace
 
 int RunApp(const AppOptions& given) {
   AppOptions options = given;
-  Assets::SetRoot(FindAssets(ExecutableDir().c_str()));
+  std::string error;
+  auto assets = FindAssetsRoot(options.assetsDir, ExecutableDir(), &error);
+  if (assets.empty()) {
+    std::cerr << "quimbaro: " << error << std::endl;
+    return 1;
+  }
+  Assets::SetRoot(assets);
 
   if (!options.printCards.empty()) {
     ZXingBarcodes barcodes;
     ServiceScope<IBarcodes> barcodeScope(&barcodes);
-    std::string error;
     if (!PrintCardSheet(options.printCards, &error)) {
       std::cerr << "quimbaro: " << error << std::endl;
       return 1;
@@ -95,7 +87,7 @@ int RunApp(const AppOptions& given) {
     options.headless = true;
     if (options.script.empty()) {
       options.script = (Assets::Root() / "scripts/demo.txt").string();
-      std::cout << (given.headless ? "Headless" : "No display") << ": running the demo script " << options.script
+      std::cout << (given.headless ? "Sin ventana" : "Sin pantalla") << ": se juega la demostración " << options.script
                 << std::endl;
     }
   }
@@ -106,7 +98,6 @@ int RunApp(const AppOptions& given) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
   }
 
-  std::string error;
   auto backends = Backends::Make(options, &error);
   if (!backends) {
     std::cerr << "quimbaro: " << error << std::endl;
@@ -120,6 +111,8 @@ int RunApp(const AppOptions& given) {
     try {
       SdlSessionOptions so;
       so.hidden = !window;
+      so.icon = Assets::Path("icons/quimbaro_256.png").string();
+      so.windowClass = QB_APP_ID;
       session = std::make_unique<SdlSession>(so);
       renderer = std::make_unique<Renderer>(session->renderer());
     } catch (const std::exception& e) {
@@ -143,7 +136,7 @@ int RunApp(const AppOptions& given) {
   if (scripted) {
     std::ifstream in(options.script);
     if (!in) {
-      std::cerr << "quimbaro: cannot read " << options.script << std::endl;
+      std::cerr << "quimbaro: no se puede leer el guion " << options.script << std::endl;
       return 1;
     }
     ScriptDriver driver(engine, [&] {

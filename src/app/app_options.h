@@ -6,6 +6,7 @@ struct AppOptions {
   bool headless = false;     // no window: frames run without drawing (a screenshot still renders)
   std::string script;        // scripted driver commands; empty: interactive
   std::string dataDir;       // writable data folder; empty: $XDG_DATA_HOME/quimbaro
+  std::string assetsDir;     // packaged assets folder; empty: found beside the binary
   std::string screenshot;    // PNG of the screen after the script (or after a few seconds)
   std::string camera;        // webcam device or image/folder/video file; empty: default webcam
   std::string contentStore;  // remote content store address; empty: the embedded store

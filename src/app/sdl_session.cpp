@@ -1,10 +1,13 @@
 #include "app/sdl_session.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+
+#include "engine/log.h"
 
 namespace {
 std::runtime_error SdlError(const std::string& what) { return std::runtime_error(what + ": " + SDL_GetError()); }
@@ -17,13 +20,18 @@ SdlSession::SdlSession(const SdlSessionOptions& options) {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   // The screen may sleep unless the app asks otherwise (IDevice::SetNeverSleep); SDL's default is never.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw SdlError("Cannot start SDL video");
+  // SDL reads the window class from the environment; one set by the user wins.
+  if (!options.windowClass.empty()) {
+    setenv("SDL_VIDEO_X11_WMCLASS", options.windowClass.c_str(), 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.windowClass.c_str(), 0);
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw SdlError("No se puede iniciar el vídeo de SDL");
   try {
     const char* driver = SDL_GetCurrentVideoDriver();
     offscreen_ = driver && std::strcmp(driver, "dummy") == 0;
-    if (TTF_Init() != 0) throw SdlError("Cannot start SDL_ttf");
+    if (TTF_Init() != 0) throw SdlError("No se puede iniciar SDL_ttf");
     ttf_ = true;
-    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) throw SdlError("Cannot start SDL_image");
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) throw SdlError("No se puede iniciar SDL_image");
     image_ = true;
 
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
@@ -34,7 +42,15 @@ SdlSession::SdlSession(const SdlSessionOptions& options) {
     }
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                                options.height, flags);
-    if (!window_) throw SdlError("Cannot open the window");
+    if (!window_) throw SdlError("No se puede abrir la ventana");
+    if (!options.icon.empty()) {
+      if (SDL_Surface* icon = IMG_Load(options.icon.c_str())) {
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+      } else {
+        Log::Warning("Window icon unreadable: " + options.icon + ": " + IMG_GetError());
+      }
+    }
 
     Uint32 rflags = SDL_RENDERER_TARGETTEXTURE;
     if (offscreen_ || options.software) {
@@ -45,7 +61,7 @@ SdlSession::SdlSession(const SdlSessionOptions& options) {
     }
     renderer_ = SDL_CreateRenderer(window_, -1, rflags);
     if (!renderer_ && !(rflags & SDL_RENDERER_SOFTWARE)) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) throw SdlError("Cannot create the renderer");
+    if (!renderer_) throw SdlError("No se puede crear el dibujado de la ventana");
   } catch (...) {
     Close();
     throw;

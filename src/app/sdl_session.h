@@ -15,6 +15,8 @@ struct SdlSessionOptions {
   bool hidden = false;
   bool software = false;  // forced on under the dummy driver
   bool vsync = true;
+  std::string icon;         // PNG shown as the window's icon; empty: SDL's default
+  std::string windowClass;  // X11 class and Wayland app id, by which the desktop finds the app's entry
 };
 
 class SdlSession {

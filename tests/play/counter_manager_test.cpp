@@ -39,7 +39,7 @@ class CounterTest : public PlayTest {
                                                                           {"end", &counter->OnEndCount},
                                                                           {"paused", &counter->OnPausedCount},
                                                                           {"play", &counter->OnPlayCount}})
-      hook->AddListener([this, name] { moments.push_back({name, rt.engine.Time().GameTime()}); });
+      hook->AddListener([this, name = name] { moments.push_back({name, rt.engine.Time().GameTime()}); });
     rt.Step();
   }
 

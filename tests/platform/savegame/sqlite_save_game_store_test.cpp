@@ -130,6 +130,7 @@ std::string RandomBytes(size_t n) {
 }
 
 TEST(SqliteSaveGameStore, AFileThatIsNotADatabaseIsRenamedAsideAndAFreshStoreWorks) {
+  // The header ends in its NUL byte. NOLINTNEXTLINE(bugprone-string-constructor)
   std::string header = std::string("SQLite format 3", 16) + RandomBytes(4080);
   struct Case {
     const char* what;
