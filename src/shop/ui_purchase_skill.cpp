@@ -28,7 +28,7 @@ void UiPurchaseSkill::Initialize(std::shared_ptr<const DataStoreItem> item) {
     price->SetText("Nivel máximo");
 }
 
-void UiPurchaseSkill::ReInitialize() { Initialize(dataitem); }
+void UiPurchaseSkill::ReInitialize() { Initialize(dataitem); }  // NOLINT(bugprone-virtual-near-miss)
 
 void UiPurchaseSkill::BuyItemCredits() { PayAndGrant(false); }
 void UiPurchaseSkill::BuyItemPremiumCredits() { PayAndGrant(true); }

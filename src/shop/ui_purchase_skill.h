@@ -19,7 +19,8 @@ class UiPurchaseSkill : public UiPurchaseItem {
   void BuyItemCredits() override;
   void BuyItemPremiumCredits() override;
   // Initialize again with the item it holds.
-  virtual void ReInitialize();
+  // The skill widgets' own operation, beside the base's Reinitialize (a different one).
+  virtual void ReInitialize();  // NOLINT(bugprone-virtual-near-miss)
 
   static void Describe(TypeBuilder<UiPurchaseSkill>& t);
 

@@ -18,7 +18,7 @@
 #include "platform/notifications/notifications.h"
 
 class ISaveGameStore;
-struct _NotifyNotification;
+struct _NotifyNotification;  // NOLINT(bugprone-reserved-identifier): libnotify's own name
 
 struct DesktopNotificationOptions {
   std::string appName = "Quimbaro";
