@@ -33,7 +33,7 @@ std::string NormalizedTypecode(const std::string& typecode) {
 
 std::optional<QRCode> QRCode::Parse(const std::string& jsonText, const std::string& sourceName) {
   auto fail = [&](const std::string& why) {
-    Log::Error("Catalogue sheet " + sourceName + ": " + why);
+    Log::Error("Catalogue sheet " + sourceName + ": " + Log::Escape(why));  // why quotes the sheet's keys
     return std::nullopt;
   };
   nlohmann::json doc = nlohmann::json::parse(jsonText, nullptr, false);

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/log.h"
 #include "engine/main_queue.h"
 #include "platform/files/files.h"
 
@@ -427,7 +428,8 @@ struct CurlHttp::Core {
       error = t.refusal;
       *kind = t.refusalKind;
     } else if (code != CURLE_OK) {
-      error = t.errorText[0] ? t.errorText : curl_easy_strerror(code);
+      // curl's text can quote what the server sent (a redirect's host name, a header).
+      error = Log::Escape(t.errorText[0] ? t.errorText : curl_easy_strerror(code));
       if (error.empty()) error = "Transfer failed";
       *kind = IsCertificateFailure(code) ? HttpFailure::Certificate : HttpFailure::Transfer;
     }
