@@ -66,8 +66,7 @@ std::optional<QRCode> QRCode::Parse(const std::string& jsonText, const std::stri
     d.typecode = row["typecode"];
     int64_t timer = row["timer"];
     if (d.id.empty()) return fail(label + ": empty id");
-    if (relative.empty() || relative.find("://") != std::string::npos || relative.front() == '/')
-      return fail(label + ": url must be a store-relative object name");
+    if (!IsStoreObjectName(relative)) return fail(label + ": url must be a store-relative object name");
     if (timer <= 0 || timer > 3600) return fail(label + ": timer out of range");
     d.url = ContentStoreUrl(relative);
     d.timer = int32_t(timer);

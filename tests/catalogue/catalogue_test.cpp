@@ -70,6 +70,8 @@ TEST(CatalogueSheet, BrokenRowsFailNamingTheRow) {
       {with("timer", 0), "row 2 (QVSITU0008): timer out of range"},
       {with("name", 3), "row 2 (QVSITU0008): column name is not text"},
       {with("url", "http://elsewhere/x.mp4"), "row 2 (QVSITU0008): url must be a store-relative object name"},
+      {with("url", "..%2F..%2Fsecret.mp4"), "row 2 (QVSITU0008): url must be a store-relative object name"},
+      {with("url", "clip.mp4\r\nHost: elsewhere"), "row 2 (QVSITU0008): url must be a store-relative object name"},
       {with("colour\r\nFAKE: line", "red"), "row 2 (QVSITU0008): unknown column colour\\x0D\\x0AFAKE: line"},
       {with("colour", "red"), "row 2 (QVSITU0008): unknown column colour"},
       {with("id", ""), "row 2 (): empty id"},

@@ -1,0 +1,35 @@
+#include "platform/content/store_address.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(StoreAddress, OnlyHttpAndHttpsAddressesWithAHostAndNothingAfterThePath) {
+  for (const char* good : {"http://127.0.0.1:8080", "https://videos.example.org/quimbaro/", "http://[::1]:9000/a"}) {
+    std::string why;
+    EXPECT_TRUE(IsContentStoreAddress(good, &why)) << good << ": " << why;
+  }
+  for (const char* bad : {"", "127.0.0.1:8080", "ftp://h/x", "file:///etc", "http://", "http:/h", "http://h/?token=1",
+                          "http://h/#part", "http://h/a b", "http://h/\r\nx", "http://h/a/../b", "http://h/%2e%2E/b",
+                          "javascript:alert(1)"}) {
+    std::string why;
+    EXPECT_FALSE(IsContentStoreAddress(bad, &why)) << bad;
+    EXPECT_FALSE(why.empty()) << bad;
+  }
+}
+
+TEST(StoreAddress, ObjectNamesStayInsideTheStore) {
+  for (const char* good : {"challenges%2Fsituacion.mp4?v=1", "intro.mp4", "a/b/c.mp4", "x.mp4?v=1&w=..", "a..b.mp4"})
+    EXPECT_TRUE(IsStoreObjectName(good)) << good;
+  for (const char* bad : {"", "/etc/passwd", "http://elsewhere/x", "../x.mp4", "a/../../x", "..%2F..%2Fx", "%2e%2e/x",
+                          "a/%2E/b", "a\\..\\b", "x.mp4#frag", "a b.mp4", "a\r\nHost: x", "bad%zz", "cut%2", "ñ.mp4"})
+    EXPECT_FALSE(IsStoreObjectName(bad)) << bad;
+}
+
+TEST(StoreAddress, UrlsJoinTheAddressAndTheName) {
+  SetContentStoreAddress("http://127.0.0.1:9999//");
+  EXPECT_EQ(ContentStoreUrl("a%2Fb.mp4?v=1"), "http://127.0.0.1:9999/a%2Fb.mp4?v=1");
+  SetContentStoreAddress("http://127.0.0.1:8080");
+}
+
+}  // namespace
