@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "platform/physics/bullet/bullet_world.h"
 #include "platform/physics/physics_system.h"
+#include "platform/savegame/sqlite/sqlite_save_game_store.h"
 #include "toolkit/label.h"
 
 namespace {
@@ -141,6 +142,26 @@ TEST(AppBinary, ACorruptDatabaseGivesOneErrorLineAndAWorkingAppWithDefaults) {
   ASSERT_NE(first, std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("is not usable", first + 1), std::string::npos) << "one error line";
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "data/savegame.sqlite.corrupt")) << "the bad file is kept aside";
+}
+
+TEST(AppBinary, ADeeplyNestedRecordIsKeptAsideOnceAndEveryLaunchStarts) {
+  TempDir dir;
+  auto data = dir.path() / "data";
+  {
+    SqliteSaveGameStore store(SqliteSaveGameStore::FileInFolder(data));
+    ISaveGameStore::Bytes deep(100000, 0x81);
+    deep.push_back(0x00);
+    ASSERT_TRUE(store.Write("brizolendat", deep));
+  }
+  std::string script = dir.Write("credits.txt", "scene 3-mainmenu-screen\nprint @GameDataManager.dataPlayer.credits\n");
+  for (int launch = 1; launch <= 2; ++launch) {
+    auto r = RunBinary("--headless --data-dir " + data.string() + " --script " + script);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("@GameDataManager.dataPlayer.credits=0"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("'brizolendat' cannot be read") != std::string::npos, launch == 1) << r.output;
+  }
+  SqliteSaveGameStore store(SqliteSaveGameStore::FileInFolder(data));
+  EXPECT_EQ(store.Read("brizolendat.corrupt")->size(), 100001u);
 }
 
 // The splash in a real window under Xvfb; the screenshot is a real picture, not a blank one. The GL

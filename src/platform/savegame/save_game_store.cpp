@@ -2,8 +2,51 @@
 
 #include "engine/log.h"
 
+namespace {
+// Our records are an object of plain fields and lists; anything nested deeper is not one of them.
+constexpr int kMaxDepth = 32;
+
+// Reads the bytes once without building anything and stops at the first level too deep, before the
+// decoder's recursion (one stack frame per level) can run out of stack.
+class DepthCheck : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  bool tooDeep = false;
+
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool start_object(std::size_t) override { return Enter(); }
+  bool end_object() override { return Leave(); }
+  bool start_array(std::size_t) override { return Enter(); }
+  bool end_array() override { return Leave(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception&) override { return false; }
+
+ private:
+  bool Enter() {
+    tooDeep = ++depth_ > kMaxDepth;
+    return !tooDeep;
+  }
+  bool Leave() {
+    --depth_;
+    return true;
+  }
+  int depth_ = 0;
+};
+}  // namespace
+
 std::optional<nlohmann::json> ISaveGameStore::Decode(const Bytes& bytes, std::string* why) {
   try {
+    DepthCheck depth;
+    nlohmann::json::sax_parse(bytes, &depth, nlohmann::json::input_format_t::cbor, /*strict=*/true);
+    if (depth.tooDeep) {
+      *why = "nested more than " + std::to_string(kMaxDepth) + " levels deep";
+      return std::nullopt;
+    }
     auto value = nlohmann::json::from_cbor(bytes, /*strict=*/true, /*allow_exceptions=*/false);
     if (value.is_discarded()) {
       *why = "not valid CBOR";
