@@ -1,5 +1,7 @@
 #include "platform/savegame/save_game_store.h"
 
+#include <cmath>
+
 #include "engine/log.h"
 
 namespace {
@@ -74,4 +76,43 @@ void ISaveGameStore::SetAsideUnreadable(const std::string& identifier, const std
   }
   Log::Error("Save-game record '" + identifier + "' cannot be read (" + why + "); kept aside as '" +
              backup + "', using defaults");
+}
+
+namespace {
+std::string Shown(const nlohmann::json& value) {
+  if (value.is_number_float()) {
+    double v = value.get<double>();
+    if (std::isnan(v)) return "NaN";
+    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+  }
+  return Log::Escape(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+// Floats are stored widened to double, so a float field keeps its value when the float of the
+// stored number is the float it holds.
+bool SameValue(const nlohmann::json& stored, const nlohmann::json& decoded) {
+  if (decoded.is_number_float() && stored.is_number())
+    return static_cast<float>(stored.get<double>()) == static_cast<float>(decoded.get<double>());
+  return stored == decoded;
+}
+}  // namespace
+
+std::string ISaveGameStore::ChangedFields(const nlohmann::json& stored, const nlohmann::json& decoded) {
+  std::string changes;
+  if (!decoded.is_object()) return changes;
+  for (auto& [key, value] : decoded.items()) {
+    auto it = stored.find(key);
+    if (it == stored.end() || SameValue(*it, value)) continue;
+    if (!changes.empty()) changes += ", ";
+    changes += "'" + Log::Escape(key) + "' (" + Shown(*it) + " -> " + Shown(value) + ")";
+  }
+  return changes;
+}
+
+void ISaveGameStore::SetAsideRepaired(const std::string& identifier, const Bytes& repaired, const std::string& changes) {
+  std::string backup = KeepAside(identifier);
+  // Stored at once: with the original moved aside, a crash before the next save would lose the record.
+  if (!backup.empty()) Write(identifier, repaired);
+  Log::Error("Save-game record '" + identifier + "' had values out of range, clamped: " + changes +
+             (backup.empty() ? "; the original could not be kept aside" : "; original kept aside as '" + backup + "'"));
 }
