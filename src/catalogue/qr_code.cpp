@@ -77,7 +77,8 @@ std::optional<QRCode> QRCode::Parse(const std::string& jsonText, const std::stri
 
 std::optional<QRCode> QRCode::Load(const std::string& path) {
   std::filesystem::path p(path);
-  if (p.is_relative() && !std::filesystem::exists(p)) p = Assets::Path(path);
+  std::error_code ec;
+  if (p.is_relative() && !std::filesystem::exists(p, ec)) p = Assets::Path(path);
   std::ifstream in(p, std::ios::binary);
   if (!in) {
     Log::Error("Catalogue sheet " + p.string() + ": cannot be read");

@@ -83,6 +83,7 @@ TEST_F(DriverTest, ALineItCannotCarryOutStopsTheRunNamingTheLine) {
       {"scene 3-mainmenu-screen\ncall Canvas/Title.Fly\n", "test.script:2: no operation Fly"},
       {"wait soon\n", "test.script:1: wait needs a number"},
       {"scene no-such-scene\n", "test.script:1: cannot load scene 'no-such-scene'"},
+      {"camera 2147483648\n", "test.script:1: camera index out of range: 2147483648"},
   };
   for (auto& [script, message] : cases) {
     auto [status, out] = Run(script);
@@ -90,6 +91,10 @@ TEST_F(DriverTest, ALineItCannotCarryOutStopsTheRunNamingTheLine) {
     EXPECT_NE(err.find(message), std::string::npos) << err;
     EXPECT_EQ(out.find("scene="), std::string::npos) << "nothing after the failing line runs";
   }
+  // A name longer than any file name is no scene, not a file system failure.
+  auto [status, out] = Run("scene " + std::string(100000, 's') + "\n");
+  EXPECT_NE(status, 0);
+  EXPECT_NE(err.find("test.script:1: cannot load scene 'sss"), std::string::npos) << err.substr(0, 200);
 }
 
 TEST_F(DriverTest, ABrokenSceneFileGivesItsOneLineErrorAndTheOpenSceneStays) {

@@ -70,6 +70,7 @@ bool IsContentStoreAddress(const std::string& address, std::string* why) {
     if (why) *why = reason;
     return false;
   };
+  if (address.size() > 2000) return fail("es demasiado larga");
   std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
   if (!url) return fail("no se puede comprobar la dirección");
   // Without a scheme guess: "127.0.0.1:8080" alone is not taken for an address.
@@ -81,7 +82,9 @@ bool IsContentStoreAddress(const std::string& address, std::string* why) {
     return fail("debe empezar por http:// o https://");
   // curl accepts "http:/host" and other spellings the store's addresses are not written in.
   if (address.rfind(scheme + "://", 0) != 0) return fail("debe empezar por http:// o https://");
-  if (Part(url.get(), CURLUPART_HOST, &code).empty() || code != CURLUE_OK) return fail("le falta el servidor");
+  std::string host = Part(url.get(), CURLUPART_HOST, &code);
+  if (host.empty() || code != CURLUE_OK) return fail("le falta el servidor");
+  if (host.size() > 253) return fail("el nombre del servidor es demasiado largo");
   Part(url.get(), CURLUPART_QUERY, &code);
   if (code != CURLUE_NO_QUERY) return fail("no puede llevar una consulta (?...)");
   Part(url.get(), CURLUPART_FRAGMENT, &code);

@@ -9,9 +9,9 @@ TEST(StoreAddress, OnlyHttpAndHttpsAddressesWithAHostAndNothingAfterThePath) {
     std::string why;
     EXPECT_TRUE(IsContentStoreAddress(good, &why)) << good << ": " << why;
   }
-  for (const char* bad : {"", "127.0.0.1:8080", "ftp://h/x", "file:///etc", "http://", "http:/h", "http://h/?token=1",
+  for (const std::string& bad : std::vector<std::string>{"", "127.0.0.1:8080", "ftp://h/x", "file:///etc", "http://", "http:/h", "http://h/?token=1",
                           "http://h/#part", "http://h/a b", "http://h/\r\nx", "http://h/a/../b", "http://h/%2e%2E/b",
-                          "javascript:alert(1)"}) {
+                          "javascript:alert(1)", "http://" + std::string(300, 'a'), "http://h/" + std::string(3000, 'a')}) {
     std::string why;
     EXPECT_FALSE(IsContentStoreAddress(bad, &why)) << bad;
     EXPECT_FALSE(why.empty()) << bad;
