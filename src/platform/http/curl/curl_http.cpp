@@ -379,6 +379,7 @@ struct CurlHttp::Core {
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, options.lowSpeedTimeSeconds);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!options.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, options.caFile.c_str());
     curl_easy_setopt(e, CURLOPT_USERAGENT, "Quimbaro/0.1");
     if (t.resumeFrom > 0) {
       // A plain range, not curl's resume: a server that sends the whole body instead is taken too.
