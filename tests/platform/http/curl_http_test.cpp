@@ -10,6 +10,7 @@
 
 #include "engine/main_queue.h"
 #include "platform/http/counting_server.h"
+#include "platform/http/tls_server.h"
 #include "platform/http/url_mask.h"
 
 namespace {
@@ -206,6 +207,27 @@ TEST_F(CurlHttpTest, AServerTricklingBelowOneKilobyteASecondFails) {
   ASSERT_TRUE(DrainUntil([&] { return req->IsDone(); }, std::chrono::seconds(20)));
   EXPECT_NE(req->Error().find("Less than 1024 bytes/sec"), std::string::npos) << req->Error();
   EXPECT_GT(req->BytesReceived(), 0) << "it was sending, only too slowly";
+}
+
+TEST_F(CurlHttpTest, ASelfSignedServerIsRefusedUnlessItsCertificateIsTheAuthority) {
+  SelfSignedServer tls("video bytes");
+  CurlHttp http;
+  CurlHttpOptions trusting;
+  trusting.caFile = tls.CertificateFile();
+  CurlHttp trustingHttp(trusting);
+  auto refused = http.Get(tls.Url("/a.mp4"));
+  auto refusedDownload = http.Download(tls.Url("/a.mp4"), (std::filesystem::temp_directory_path() /
+                                                          ("qb_tls_" + std::to_string(::getpid()) + ".mp4")).string());
+  ASSERT_TRUE(DrainUntil([&] { return refused->IsDone() && refusedDownload->IsDone(); }));
+  EXPECT_NE(refused->Error().find("certificate"), std::string::npos) << refused->Error();
+  EXPECT_FALSE(refusedDownload->Error().empty());
+  EXPECT_FALSE(std::filesystem::exists(refusedDownload->File()));
+  EXPECT_EQ(tls.Requests(), 0) << "nothing got past the handshake";
+
+  auto accepted = trustingHttp.Get(tls.Url("/a.mp4"));
+  ASSERT_TRUE(DrainUntil([&] { return accepted->IsDone(); }));
+  EXPECT_EQ(accepted->Error(), "");
+  EXPECT_EQ(accepted->Body(), "video bytes");
 }
 
 TEST(UrlMask, MasksEveryQueryValue) {

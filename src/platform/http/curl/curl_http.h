@@ -16,7 +16,7 @@ struct CurlHttpOptions {
   // length or the running count says so, before it fills memory or the disk.
   long long maxBodyBytes = 256LL << 20;
   // Certificate authorities for https; empty: the system's bundle.
-  std::string caFile;
+  std::string caFile{};
 };
 
 class CurlHttp : public IHttp {
