@@ -28,7 +28,7 @@ void Write(LogLevel level, std::string_view line) {
     for (auto& [id, sink] : s.sinks) sinks.push_back(sink);
     console = s.console;
   }
-  if (console) {
+  if (console && level != LogLevel::Debug) {
     FILE* out = level == LogLevel::Info ? stdout : stderr;
     std::fprintf(out, "%s\n", text.c_str());
     std::fflush(out);
@@ -90,6 +90,7 @@ std::string Log::Escape(std::string_view text) {
   return out;
 }
 
+void Log::Debug(std::string_view line) { Write(LogLevel::Debug, line); }
 void Log::Info(std::string_view line) { Write(LogLevel::Info, line); }
 void Log::Warning(std::string_view line) { Write(LogLevel::Warning, line); }
 void Log::Error(std::string_view line) { Write(LogLevel::Error, line); }

@@ -6,10 +6,12 @@
 #include <string_view>
 #include <vector>
 
-enum class LogLevel { Info, Warning, Error };
+// Debug lines (the chatter of the libraries we build on) reach the sinks only, never the console.
+enum class LogLevel { Debug, Info, Warning, Error };
 
 class Log {
  public:
+  static void Debug(std::string_view line);
   static void Info(std::string_view line);
   static void Warning(std::string_view line);
   static void Error(std::string_view line);

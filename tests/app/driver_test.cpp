@@ -135,6 +135,17 @@ TEST(AppBinary, HeadlessScriptPrintsTheSceneAfterTheSplash) {
   EXPECT_NE(r.output.find("scene=3-mainmenu-screen"), std::string::npos) << r.output;
 }
 
+// With no driver chosen SDL probes ALSA, which on a machine without sound complains at length.
+TEST(AppBinary, TheFirstLinesOfAHeadlessRunAreTheAppsOwn) {
+  TempDir dir;
+  std::string script = dir.Write("menu.txt", "scene 3-mainmenu-screen\nprint scene\n");
+  auto r = RunBinary("--headless --data-dir " + (dir.path() / "data").string() + " --script " + script,
+                     "env -u SDL_AUDIODRIVER SDL_VIDEODRIVER=dummy");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.find("ALSA lib"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("scene=3-mainmenu-screen"), std::string::npos) << r.output;
+}
+
 TEST(AppBinary, ACorruptDatabaseGivesOneErrorLineAndAWorkingAppWithDefaults) {
   TempDir dir;
   std::filesystem::create_directories(dir.path() / "data");

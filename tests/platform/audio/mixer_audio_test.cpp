@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include <alsa/asoundlib.h>
+
 #include "engine/log.h"
 #include "platform/audio/mixer/audio_map.h"
 #include "support/disk_mix.h"
@@ -53,6 +55,21 @@ TEST(AudioMap, MalformedFileLogsAnErrorAndGivesNothing) {
   EXPECT_FALSE(AudioMap::Load(dir / "missing.json"));
   EXPECT_EQ(log.Lines(LogLevel::Error).size(), 2u);
   fs::remove_all(dir);
+}
+
+TEST(MixerAudio, AlsaMessagesGoToTheLogAtDebugLevelAndNotToTheTerminal) {
+  EnvVar driver("SDL_AUDIODRIVER", "dummy");
+  LogCapture log;
+  MixerAudio audio(kAssets);
+  testing::internal::CaptureStderr();
+  snd_pcm_t* pcm = nullptr;
+  EXPECT_LT(snd_pcm_open(&pcm, "quimbaro_no_such_device", SND_PCM_STREAM_PLAYBACK, 0), 0);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
+  auto debug = log.Lines(LogLevel::Debug);
+  ASSERT_FALSE(debug.empty());
+  EXPECT_NE(debug.back().find("Unknown PCM quimbaro_no_such_device"), std::string::npos) << debug.back();
+  EXPECT_EQ(debug.back().rfind("ALSA lib ", 0), 0u) << debug.back();
 }
 
 TEST(MixerAudio, UnknownNamesWarnOnceEachAndPlayNothing) {
