@@ -2,7 +2,9 @@
 // An argument handed to an operation by a hook binding or the scripted driver: nothing, a typed
 // value raised by a hook, or a constant from a scene file or a script line (JSON).
 #include <any>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -49,8 +51,11 @@ class Value {
       if (j) {
         try {
           if constexpr (std::is_arithmetic_v<D> && !std::is_same_v<D, bool>) {
-            // Script lines give numbers as text.
-            if (j->is_string()) return static_cast<D>(std::stod(j->get<std::string>()));
+            // Script lines give numbers as text. A number D cannot hold is refused, never wrapped.
+            if (j->is_string()) return Narrow<D>(std::stold(j->get<std::string>()));
+            if (j->is_number_unsigned()) return Narrow<D>(static_cast<long double>(j->get<std::uint64_t>()));
+            if (j->is_number_integer()) return Narrow<D>(static_cast<long double>(j->get<std::int64_t>()));
+            if (j->is_number_float()) return Narrow<D>(static_cast<long double>(j->get<double>()));
           }
           if constexpr (std::is_same_v<D, bool>) {
             if (j->is_string()) return j->get<std::string>() == "true";
@@ -68,6 +73,15 @@ class Value {
   }
 
   const std::any& Typed() const { return typed_; }
+
+  // v as D when D holds it (a NaN never); throws std::out_of_range otherwise.
+  template <class D>
+  static D Narrow(long double v) {
+    if (!(v >= static_cast<long double>(std::numeric_limits<D>::lowest()) &&
+          v <= static_cast<long double>(std::numeric_limits<D>::max())))
+      throw std::out_of_range("number out of range");
+    return static_cast<D>(v);
+  }
   const std::optional<nlohmann::json>& JsonValue() const { return json_; }
 
  private:

@@ -84,6 +84,7 @@ TEST_F(DriverTest, ALineItCannotCarryOutStopsTheRunNamingTheLine) {
       {"wait soon\n", "test.script:1: wait needs a number"},
       {"scene no-such-scene\n", "test.script:1: cannot load scene 'no-such-scene'"},
       {"camera 2147483648\n", "test.script:1: camera index out of range: 2147483648"},
+      {"scene 3-mainmenu-screen\ncall @GameDataManager.UpdateCredits 1e300\n", "test.script:2: UpdateCredits failed: cannot convert argument: number out of range"},
   };
   for (auto& [script, message] : cases) {
     auto [status, out] = Run(script);
