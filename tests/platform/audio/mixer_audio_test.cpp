@@ -55,6 +55,18 @@ TEST(AudioMap, MalformedFileLogsAnErrorAndGivesNothing) {
   EXPECT_FALSE(AudioMap::Load(dir / "missing.json"));
   EXPECT_EQ(log.Lines(LogLevel::Error).size(), 2u);
   fs::remove_all(dir);
+
+  for (const char* text : {"[]", "{\"clips\": [\"a.ogg\"]}", "{\"groups\": {\"g\": 7}}", "{\"music\": {\"m\": {}}}",
+                           "{\"music\": {\"m\": {\"files\": [], \"crossfade\": 1e300}}}",
+                           "{\"music\": {\"m\": {\"files\": [], \"crossfade\": -1}}}", "{\"clips\": "}) {
+    log.Clear();
+    EXPECT_FALSE(AudioMap::Parse(text, "/assets", "t.json")) << text;
+    EXPECT_EQ(log.Lines(LogLevel::Error).size(), 1u) << text;
+  }
+  auto fine = AudioMap::Parse(R"({"music": {"m": {"files": ["a.ogg"], "crossfade": 2.5}}})", "/assets", "t.json");
+  ASSERT_TRUE(fine);
+  EXPECT_FLOAT_EQ(fine->music["m"].crossfade, 2.5f);
+  EXPECT_EQ(fine->music["m"].files[0], fs::path("/assets/a.ogg"));
 }
 
 TEST(MixerAudio, AlsaMessagesGoToTheLogAtDebugLevelAndNotToTheTerminal) {
