@@ -71,6 +71,14 @@ bool IsContentStoreAddress(const std::string& address, std::string* why) {
     return false;
   };
   if (address.size() > 2000) return fail("es demasiado larga");
+  // Printable ASCII only (a host beyond ASCII is written in its xn-- form): curl would stop at a NUL,
+  // and a "#" or "?" even with nothing after it would swallow every name appended.
+  for (char c : address) {
+    auto b = static_cast<unsigned char>(c);
+    if (b <= 0x20 || b >= 0x7F || c == '\\') return fail("solo puede llevar caracteres ASCII visibles, sin espacios");
+    if (c == '?') return fail("no puede llevar una consulta (?...)");
+    if (c == '#') return fail("no puede llevar un fragmento (#...)");
+  }
   std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
   if (!url) return fail("no se puede comprobar la dirección");
   // Without a scheme guess: "127.0.0.1:8080" alone is not taken for an address.
@@ -91,6 +99,8 @@ bool IsContentStoreAddress(const std::string& address, std::string* why) {
   if (code != CURLUE_NO_FRAGMENT) return fail("no puede llevar un fragmento (#...)");
   std::string path = Part(url.get(), CURLUPART_PATH, &code), decoded;
   if (code != CURLUE_OK || !Decode(path, decoded)) return fail("la ruta no es válida");
+  for (char c : decoded)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return fail("la ruta no es válida");
   if (HasDotSegment(address.substr(scheme.size() + 3)) || HasDotSegment(decoded))
     return fail("la ruta no puede llevar segmentos . o ..");
   return true;
@@ -104,6 +114,10 @@ bool IsStoreObjectName(std::string_view relative) {
   }
   std::string_view path = relative.substr(0, relative.find('?'));
   std::string decoded;
-  if (!Decode(relative, decoded) || !Decode(path, decoded)) return false;
+  if (!Decode(relative, decoded)) return false;
+  // What the store reads once it decodes the name: no control characters there either.
+  for (char c : decoded)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  if (!Decode(path, decoded)) return false;
   return !HasDotSegment(path) && !HasDotSegment(decoded);
 }
