@@ -41,7 +41,8 @@ struct MpvVideoPlayer::Impl {
   mutable double lastPosition = 0;
   mutable double lastDuration = 0;
   mutable double lastPercent = 0;
-  std::string lastLogError;  // mpv's last error line since the current load
+  std::string firstLogError;  // mpv's first error line since the current load: the cause
+  std::string endError;       // a failed load, reported once the event queue is drained
 
   static void Wakeup(void* ctx) { static_cast<Impl*>(ctx)->Notify(); }
 
@@ -131,7 +132,8 @@ struct MpvVideoPlayer::Impl {
     // events queued for ever, so every load also schedules a drain.
     Notify();
     ++loadsPending;
-    lastLogError.clear();
+    firstLogError.clear();
+    endError.clear();
     framesSinceLoad = 0;
     userSeeksPending = 0;
     loopSeek = false;
@@ -226,7 +228,8 @@ struct MpvVideoPlayer::Impl {
           auto* line = static_cast<mpv_event_log_message*>(ev->data);
           std::string text = line->text ? line->text : "";
           while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-          if (!text.empty()) lastLogError = std::string(line->prefix ? line->prefix : "") + ": " + text;
+          if (!text.empty() && firstLogError.empty())
+            firstLogError = std::string(line->prefix ? line->prefix : "") + ": " + text;
           break;
         }
         case MPV_EVENT_START_FILE:
@@ -264,16 +267,21 @@ struct MpvVideoPlayer::Impl {
           } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
             opened = loaded = false;
             state = VideoState::Error;
-            std::string message = std::string("Video error: ") + mpv_error_string(end->error);
-            // mpv's text may quote what a server sent.
-            if (!lastLogError.empty()) message += " (" + Log::Escape(lastLogError) + ")";
-            if (owner->onError) owner->onError(message);
+            endError = std::string("Video error: ") + mpv_error_string(end->error);
           }
           break;
         }
         default:
           break;
       }
+    }
+    // mpv hands out its log lines after its other events, so the cause of a failure is known only
+    // once the queue is empty.
+    if (!endError.empty() && mpv && owner) {
+      std::string message = std::move(endError);
+      endError.clear();
+      if (!firstLogError.empty()) message += " (" + Log::Escape(firstLogError) + ")";  // may quote a server
+      if (owner->onError) owner->onError(message);
     }
     if (mpv && FrameReady()) TakeFrame();
   }
