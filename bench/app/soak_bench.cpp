@@ -74,9 +74,9 @@ void BM_Soak(benchmark::State& state) {
   for (auto _ : state) {
     pid_t child = fork();
     if (child == 0) {
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, STDOUT_FILENO);
-      dup2(null, STDERR_FILENO);
+      int log = open((dir / "app.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(log, STDOUT_FILENO);
+      dup2(log, STDERR_FILENO);
       setenv("SDL_VIDEODRIVER", "dummy", 1);
       setenv("SDL_AUDIODRIVER", "dummy", 1);
       const std::string script = (dir / "soak.txt").string(), data = (dir / "data").string();
@@ -93,6 +93,12 @@ void BM_Soak(benchmark::State& state) {
       double minutes = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 60;
       double rss = RssMb(child);
       if (rss == 0) {
+        // Its last lines say why (a script line it could not carry out, a crash).
+        std::ifstream log(dir / "app.log");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(log, line);) lines.push_back(line);
+        for (size_t i = lines.size() > 10 ? lines.size() - 10 : 0; i < lines.size(); ++i)
+          std::fprintf(stderr, "app: %s\n", lines[i].c_str());
         state.SkipWithError("the app ended before the soak did");
         break;
       }
