@@ -1,8 +1,8 @@
 #include "platform/content/store_address.h"
 
-#include <curl/curl.h>
+#include <arpa/inet.h>
 
-#include <memory>
+#include <charconv>
 
 namespace {
 std::string gAddress = "http://127.0.0.1:8080";
@@ -43,17 +43,6 @@ bool HasDotSegment(std::string_view path) {
   return false;
 }
 
-struct UrlDeleter {
-  void operator()(CURLU* u) const { curl_url_cleanup(u); }
-};
-
-std::string Part(CURLU* url, CURLUPart part, CURLUcode* code) {
-  char* value = nullptr;
-  *code = curl_url_get(url, part, &value, 0);
-  std::string text = value ? value : "";
-  curl_free(value);
-  return text;
-}
 }  // namespace
 
 std::string ContentStoreAddress() { return gAddress; }
@@ -71,38 +60,62 @@ bool IsContentStoreAddress(const std::string& address, std::string* why) {
     return false;
   };
   if (address.size() > 2000) return fail("es demasiado larga");
-  // Printable ASCII only (a host beyond ASCII is written in its xn-- form): curl would stop at a NUL,
-  // and a "#" or "?" even with nothing after it would swallow every name appended.
+  // Printable ASCII only (a host beyond ASCII is written in its xn-- form): a NUL would end the
+  // address early for the C libraries it goes to, and a "#" or "?" would swallow every name appended.
   for (char c : address) {
     auto b = static_cast<unsigned char>(c);
     if (b <= 0x20 || b >= 0x7F || c == '\\') return fail("solo puede llevar caracteres ASCII visibles, sin espacios");
     if (c == '?') return fail("no puede llevar una consulta (?...)");
     if (c == '#') return fail("no puede llevar un fragmento (#...)");
   }
-  std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
-  if (!url) return fail("no se puede comprobar la dirección");
-  // Without a scheme guess: "127.0.0.1:8080" alone is not taken for an address.
-  if (curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK)
-    return fail("no es una dirección válida (http://... o https://...)");
-  CURLUcode code;
-  std::string scheme = Part(url.get(), CURLUPART_SCHEME, &code);
-  if (code != CURLUE_OK || (scheme != "http" && scheme != "https"))
+  std::string_view rest = address;
+  if (rest.rfind("http://", 0) == 0)
+    rest.remove_prefix(7);
+  else if (rest.rfind("https://", 0) == 0)
+    rest.remove_prefix(8);
+  else
     return fail("debe empezar por http:// o https://");
-  // curl accepts "http:/host" and other spellings the store's addresses are not written in.
-  if (address.rfind(scheme + "://", 0) != 0) return fail("debe empezar por http:// o https://");
-  std::string host = Part(url.get(), CURLUPART_HOST, &code);
-  if (host.empty() || code != CURLUE_OK) return fail("le falta el servidor");
+  size_t slash = rest.find('/');
+  std::string_view host = rest.substr(0, slash);
+  std::string_view path = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+  // Every video address is logged: a password in it would be written out in the clear.
+  if (host.find('@') != std::string_view::npos) return fail("no puede llevar usuario ni contraseña");
+
+  std::string_view port;
+  bool hasPort = false;
+  if (!host.empty() && host.front() == '[') {
+    size_t close = host.find(']');
+    if (close == std::string_view::npos) return fail("el servidor no es válido");
+    std::string_view after = host.substr(close + 1);
+    if (!after.empty() && after.front() != ':') return fail("el servidor no es válido");
+    if (!after.empty()) port = after.substr(1), hasPort = true;
+    host = host.substr(1, close - 1);
+    in6_addr ip;
+    if (inet_pton(AF_INET6, std::string(host).c_str(), &ip) != 1) return fail("el servidor no es válido");
+  } else {
+    if (size_t colon = host.rfind(':'); colon != std::string_view::npos) {
+      port = host.substr(colon + 1);
+      hasPort = true;
+      host = host.substr(0, colon);
+    }
+    if (host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._") !=
+        std::string_view::npos)
+      return fail("el servidor no es válido");
+  }
+  if (host.empty()) return fail("le falta el servidor");
   if (host.size() > 253) return fail("el nombre del servidor es demasiado largo");
-  Part(url.get(), CURLUPART_QUERY, &code);
-  if (code != CURLUE_NO_QUERY) return fail("no puede llevar una consulta (?...)");
-  Part(url.get(), CURLUPART_FRAGMENT, &code);
-  if (code != CURLUE_NO_FRAGMENT) return fail("no puede llevar un fragmento (#...)");
-  std::string path = Part(url.get(), CURLUPART_PATH, &code), decoded;
-  if (code != CURLUE_OK || !Decode(path, decoded)) return fail("la ruta no es válida");
+  if (hasPort) {
+    int number = 0;
+    auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), number);
+    if (port.empty() || ec != std::errc() || end != port.data() + port.size() || number < 1 || number > 65535)
+      return fail("el puerto no es válido (1 a 65535)");
+  }
+
+  std::string decoded;
+  if (!Decode(path, decoded)) return fail("la ruta no es válida");
   for (char c : decoded)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return fail("la ruta no es válida");
-  if (HasDotSegment(address.substr(scheme.size() + 3)) || HasDotSegment(decoded))
-    return fail("la ruta no puede llevar segmentos . o ..");
+  if (HasDotSegment(path) || HasDotSegment(decoded)) return fail("la ruta no puede llevar segmentos . o ..");
   return true;
 }
 

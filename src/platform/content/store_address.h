@@ -10,8 +10,9 @@ void SetContentStoreAddress(std::string address);
 // address + "/" + relative, so callers never join by hand.
 std::string ContentStoreUrl(const std::string& relative);
 
-// An http:// or https:// address of printable ASCII with a host, and neither query nor fragment (the
-// object names are appended to it). False with the reason, in Spanish for the command line.
+// An http:// or https:// address of printable ASCII: a host name or [IPv6] address, an optional port,
+// a path without dot segments, and neither credentials (addresses are logged), query nor fragment
+// (the object names are appended to it). False with the reason, in Spanish for the command line.
 bool IsContentStoreAddress(const std::string& address, std::string* why);
 // A name that stays inside the store once appended: printable ASCII without spaces, backslashes or
 // "#", not starting with "/", no scheme, valid %-escapes that decode to no control character, and

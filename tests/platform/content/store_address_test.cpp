@@ -11,7 +11,8 @@ TEST(StoreAddress, OnlyHttpAndHttpsAddressesWithAHostAndNothingAfterThePath) {
   }
   for (const std::string& bad : std::vector<std::string>{"", "127.0.0.1:8080", "ftp://h/x", "file:///etc", "http://", "http:/h", "http://h/?token=1",
                           "http://h/#part", "http://h/a#", "http://h/a?", "http://ñandú.es/v", "http://h/a b", "http://h/\r\nx", std::string("http://h/a\0/b", 13), "http://h/a/../b", "http://h/%2e%2E/b",
-                          "javascript:alert(1)", "http://" + std::string(300, 'a'), "http://h/" + std::string(3000, 'a')}) {
+                          "javascript:alert(1)", "http://user:secret@h/v", "http://h:0/v", "http://h:65536/v", "http://h:/v",
+                          "http://h:8o/v", "http://[::1/v", "http://[A:]/v", "http://[::1]x/v", "http://h_ost!/v", "https:///v", "http://" + std::string(300, 'a'), "http://h/" + std::string(3000, 'a')}) {
     std::string why;
     EXPECT_FALSE(IsContentStoreAddress(bad, &why)) << bad;
     EXPECT_FALSE(why.empty()) << bad;
