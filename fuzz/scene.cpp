@@ -21,7 +21,8 @@ void RegisterAllComponents();
 
 namespace {
 struct Services {
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / ("quimbaro-fuzz-scene-" + std::to_string(getpid()));
+  std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("quimbaro-fuzz-scene-" + std::to_string(getpid()));
   ZXingBarcodes barcodes;
   ScriptedCameraService cameras;
   SqliteSaveGameStore store{SqliteSaveGameStore::FileInFolder(folder)};

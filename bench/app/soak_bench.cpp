@@ -27,7 +27,9 @@ double gMinutes = 3;
 // One round; about 14 s at the driver's real-time pace.
 std::string Round(const std::string& boxImage) {
   return "scene 2-MainGameScreen\n"
-         "camera " + boxImage + "\n"
+         "camera " +
+         boxImage +
+         "\n"
          "wait 7\n"  // scanned, the challenge found, its video fetched (once) and playing
          "call Canvas.PushPanel TimerPanel\n"
          "frames 2\n"

@@ -1,7 +1,7 @@
 #include "app/command_line.h"
 
-#include <CLI/CLI.hpp>
 #include <unistd.h>
+#include <CLI/CLI.hpp>
 
 #include <climits>
 #include <filesystem>

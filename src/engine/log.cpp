@@ -44,7 +44,8 @@ size_t Utf8Length(std::string_view text, size_t i) {
   size_t n;
   unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
   if (b < 0x80) return 1;
-  if (b >= 0xC2 && b <= 0xDF) n = 2;
+  if (b >= 0xC2 && b <= 0xDF)
+    n = 2;
   else if (b >= 0xE0 && b <= 0xEF) {
     n = 3;
     if (b == 0xE0) low = 0xA0;
@@ -78,7 +79,8 @@ std::string Log::Escape(std::string_view text) {
     size_t n = Utf8Length(text, i);
     auto b = static_cast<unsigned char>(text[i]);
     // C0 controls, DEL and the C1 controls (U+0080 to U+009F, which terminals also obey).
-    bool control = n == 1 ? (b < 0x20 || b == 0x7F) : (n == 2 && b == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0);
+    bool control =
+        n == 1 ? (b < 0x20 || b == 0x7F) : (n == 2 && b == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0);
     if (n == 0 || control) {
       for (size_t k = 0; k < std::max<size_t>(n, 1); ++k) AppendHex(out, static_cast<unsigned char>(text[i + k]));
       i += std::max<size_t>(n, 1);

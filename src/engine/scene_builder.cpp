@@ -173,7 +173,8 @@ void ApplyTransform(Object& o, const nlohmann::json& j, const std::string& label
 std::unique_ptr<Object> BuildObject(const nlohmann::json& j, const std::string& label, const std::string& parentPath,
                                     std::vector<Pending>& pending) {
   if (!j.is_object()) throw BuildError(Where(label, parentPath, "") + ": expected an object");
-  if (j.contains("name") && !j["name"].is_string()) throw BuildError(Where(label, parentPath, "name") + ": expected a text");
+  if (j.contains("name") && !j["name"].is_string())
+    throw BuildError(Where(label, parentPath, "name") + ": expected a text");
   std::string name = TextOr(j, "name", "Object");
   std::string path = parentPath.empty() ? name : parentPath + "/" + name;
   static const std::vector<std::string> known = {"name",     "tag",   "active",     "position", "rotation",

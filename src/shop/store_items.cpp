@@ -102,7 +102,8 @@ class Row {
   Row(const json& j, const std::vector<Column>& columns) : j_(j) {
     if (!j.is_object()) throw RowError("not a record");
     for (auto& [key, value] : j.items()) {
-      auto column = std::find_if(columns.begin(), columns.end(), [&key = key](const Column& c) { return key == c.name; });
+      auto column =
+          std::find_if(columns.begin(), columns.end(), [&key = key](const Column& c) { return key == c.name; });
       if (column == columns.end()) throw RowError("unknown column " + key);
       if (!Fits(value, column->type)) throw RowError("column " + key + " is not " + TypeName(column->type));
     }

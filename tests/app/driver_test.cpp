@@ -4,9 +4,9 @@
 #include <fstream>
 #include <set>
 
-#include "app_fixture.h"
 #include "app/app_options.h"
 #include "app/backends.h"
+#include "app_fixture.h"
 #include "engine/log.h"
 #include "platform/physics/bullet/bullet_world.h"
 #include "platform/physics/physics_system.h"
@@ -84,7 +84,8 @@ TEST_F(DriverTest, ALineItCannotCarryOutStopsTheRunNamingTheLine) {
       {"wait soon\n", "test.script:1: wait needs a number"},
       {"scene no-such-scene\n", "test.script:1: cannot load scene 'no-such-scene'"},
       {"camera 2147483648\n", "test.script:1: camera index out of range: 2147483648"},
-      {"scene 3-mainmenu-screen\ncall @GameDataManager.UpdateCredits 1e300\n", "test.script:2: UpdateCredits failed: cannot convert argument: number out of range"},
+      {"scene 3-mainmenu-screen\ncall @GameDataManager.UpdateCredits 1e300\n",
+       "test.script:2: UpdateCredits failed: cannot convert argument: number out of range"},
   };
   for (auto& [script, message] : cases) {
     auto [status, out] = Run(script);

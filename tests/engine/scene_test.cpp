@@ -79,7 +79,8 @@ TEST_F(SceneTest, BrokenScenesFailWithOneLineNamingFileObjectAndKeyAndTheOpenSce
     const char* expect;
   } cases[] = {
       {"{not json", "not valid JSON"},
-      {R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})", "object 'X': key 'type': unknown type Nope"},
+      {R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})",
+       "object 'X': key 'type': unknown type Nope"},
       {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "colour": 1}]}]})", "object 'X': key 'colour'"},
       {R"({"objects": [{"name": "X", "children": [{"name": "Y", "components": [{"type": "Probe", "number": "many"}]}]}]})",
        "object 'X/Y': key 'number'"},

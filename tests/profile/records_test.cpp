@@ -10,8 +10,8 @@
 #include "profile/data_game.h"
 #include "profile/data_notifications.h"
 #include "profile/data_player.h"
-#include "profile/rank_info.h"
 #include "profile/data_skin.h"
+#include "profile/rank_info.h"
 
 namespace {
 

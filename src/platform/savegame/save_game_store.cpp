@@ -109,7 +109,8 @@ std::string ISaveGameStore::ChangedFields(const nlohmann::json& stored, const nl
   return changes;
 }
 
-void ISaveGameStore::SetAsideRepaired(const std::string& identifier, const Bytes& repaired, const std::string& changes) {
+void ISaveGameStore::SetAsideRepaired(const std::string& identifier, const Bytes& repaired,
+                                      const std::string& changes) {
   std::string backup = KeepAside(identifier);
   // Stored at once: with the original moved aside, a crash before the next save would lose the record.
   if (!backup.empty()) Write(identifier, repaired);

@@ -105,9 +105,9 @@ class CountingServer {
         return !released_ && sink.is_writable() && sink.write(zeros->data(), zeros->size());
       };
       if (route.mode == Mode::Huge)
-        res.set_content_provider(size_t{2} << 30, "video/mp4", [provider](size_t offset, size_t, httplib::DataSink& sink) {
-          return provider(offset, sink);
-        });
+        res.set_content_provider(
+            size_t{2} << 30, "video/mp4",
+            [provider](size_t offset, size_t, httplib::DataSink& sink) { return provider(offset, sink); });
       else
         res.set_chunked_content_provider("video/mp4", provider);
       return;

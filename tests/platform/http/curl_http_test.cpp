@@ -216,8 +216,9 @@ TEST_F(CurlHttpTest, ASelfSignedServerIsRefusedUnlessItsCertificateIsTheAuthorit
   trusting.caFile = tls.CertificateFile();
   CurlHttp trustingHttp(trusting);
   auto refused = http.Get(tls.Url("/a.mp4"));
-  auto refusedDownload = http.Download(tls.Url("/a.mp4"), (std::filesystem::temp_directory_path() /
-                                                          ("qb_tls_" + std::to_string(::getpid()) + ".mp4")).string());
+  auto refusedDownload = http.Download(
+      tls.Url("/a.mp4"),
+      (std::filesystem::temp_directory_path() / ("qb_tls_" + std::to_string(::getpid()) + ".mp4")).string());
   ASSERT_TRUE(DrainUntil([&] { return refused->IsDone() && refusedDownload->IsDone(); }));
   EXPECT_NE(refused->Error().find("certificate"), std::string::npos) << refused->Error();
   EXPECT_FALSE(refusedDownload->Error().empty());

@@ -33,7 +33,8 @@ std::optional<AudioMap> AudioMap::Parse(const std::string& text, const std::file
       static const nlohmann::json kEmpty = nlohmann::json::object();
       auto it = doc.find(key);
       if (it == doc.end()) return kEmpty;
-      if (!it->is_object()) throw nlohmann::json::type_error::create(302, std::string(key) + " must be an object", &*it);
+      if (!it->is_object())
+        throw nlohmann::json::type_error::create(302, std::string(key) + " must be an object", &*it);
       return *it;
     };
     for (auto& [name, file] : section("clips").items()) map.clips[name] = base / file.get<std::string>();

@@ -9,7 +9,7 @@
 
 struct AudioMusicSet {
   std::vector<std::filesystem::path> files;  // one is chosen at random each time the set starts
-  float crossfade = 1.0f;                     // seconds (0 to 60) to fade from the music playing before
+  float crossfade = 1.0f;                    // seconds (0 to 60) to fade from the music playing before
 };
 
 struct AudioMap {
