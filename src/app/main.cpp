@@ -1,5 +1,8 @@
 // Quimbaro: the companion app of the party board game.
+#include <malloc.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -33,6 +36,10 @@ std::string Describe(const std::exception_ptr& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // glibc gives threads that allocate at once heap arenas of their own and never returns them: the
+  // decoder, video and download threads of every challenge grew the app by over 200 MB in its first
+  // minutes and some 40 MB an hour after. Two arenas keep it flat. MALLOC_ARENA_MAX still wins.
+  if (!std::getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 2);
   std::set_terminate(Terminate);
   try {
     AppOptions options;
