@@ -94,7 +94,9 @@ int RunApp(const AppOptions& given) {
   if (options.headless) {
     // Every log line goes to standard output in a headless run, where a script reads them.
     Log::SetConsole(false);
-    Log::AddSink([](LogLevel, const std::string& line) { std::cout << line << std::endl; });
+    Log::AddSink([](LogLevel level, const std::string& line) {
+      if (level != LogLevel::Debug) std::cout << line << std::endl;
+    });
     setenv("SDL_VIDEODRIVER", "dummy", 0);
   }
 

@@ -9,14 +9,15 @@
 #include <mutex>
 #include <numbers>
 #include <set>
+#include <sstream>
 #include <unordered_map>
 #include <vector>
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
-#include <nlohmann/json.hpp>
 
+#include "app/sprite_slices.h"
 #include "engine/assets.h"
 #include "engine/clock.h"
 #include "engine/engine.h"
@@ -344,13 +345,9 @@ struct Renderer::Impl {
   void LoadSlices() {
     std::ifstream in(Assets::Path("sprites/slices.json"));
     if (!in) return;
-    auto j = nlohmann::json::parse(in, nullptr, false);
-    if (!j.is_object()) {
-      Log::Warning("Sprite slices unreadable: sprites/slices.json");
-      return;
-    }
-    for (auto& [name, value] : j.items())
-      if (value.is_number()) slices[name] = value.get<float>();
+    std::stringstream text;
+    text << in.rdbuf();
+    slices = ParseSpriteSlices(text.str(), "sprites/slices.json");
   }
 
   // ---- primitives ----

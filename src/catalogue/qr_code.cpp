@@ -33,7 +33,7 @@ std::string NormalizedTypecode(const std::string& typecode) {
 
 std::optional<QRCode> QRCode::Parse(const std::string& jsonText, const std::string& sourceName) {
   auto fail = [&](const std::string& why) {
-    Log::Error("Catalogue sheet " + sourceName + ": " + why);
+    Log::Error("Catalogue sheet " + sourceName + ": " + Log::Escape(why));  // why quotes the sheet's keys
     return std::nullopt;
   };
   nlohmann::json doc = nlohmann::json::parse(jsonText, nullptr, false);
@@ -66,8 +66,7 @@ std::optional<QRCode> QRCode::Parse(const std::string& jsonText, const std::stri
     d.typecode = row["typecode"];
     int64_t timer = row["timer"];
     if (d.id.empty()) return fail(label + ": empty id");
-    if (relative.empty() || relative.find("://") != std::string::npos || relative.front() == '/')
-      return fail(label + ": url must be a store-relative object name");
+    if (!IsStoreObjectName(relative)) return fail(label + ": url must be a store-relative object name");
     if (timer <= 0 || timer > 3600) return fail(label + ": timer out of range");
     d.url = ContentStoreUrl(relative);
     d.timer = int32_t(timer);
@@ -78,7 +77,8 @@ std::optional<QRCode> QRCode::Parse(const std::string& jsonText, const std::stri
 
 std::optional<QRCode> QRCode::Load(const std::string& path) {
   std::filesystem::path p(path);
-  if (p.is_relative() && !std::filesystem::exists(p)) p = Assets::Path(path);
+  std::error_code ec;
+  if (p.is_relative() && !std::filesystem::exists(p, ec)) p = Assets::Path(path);
   std::ifstream in(p, std::ios::binary);
   if (!in) {
     Log::Error("Catalogue sheet " + p.string() + ": cannot be read");

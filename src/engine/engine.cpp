@@ -125,7 +125,8 @@ bool Engine::LoadSceneNow(const std::string& name) {
   std::string label = "Scene '" + name + "'";
   bool safe = !name.empty() && name.find('/') == std::string::npos && name.find("..") == std::string::npos;
   auto file = Assets::Path("scenes/" + name + ".json");
-  if (!safe || !std::filesystem::exists(file)) {
+  std::error_code ec;  // a name too long for the file system is just not a scene
+  if (!safe || !std::filesystem::exists(file, ec)) {
     Log::Error(label + ": no such scene");
     return false;
   }
@@ -148,7 +149,8 @@ void Engine::LoadSceneAsync(const std::string& name) {
   auto file = Assets::Path("scenes/" + name + ".json");
   asyncLoad_ = std::async(std::launch::async, [file, name] {
     AsyncResult r;
-    if (name.empty() || name.find('/') != std::string::npos || !std::filesystem::exists(file)) {
+    std::error_code ec;
+    if (name.empty() || name.find('/') != std::string::npos || !std::filesystem::exists(file, ec)) {
       r.error = "no such scene";
       return r;
     }

@@ -6,10 +6,12 @@
 #include <string_view>
 #include <vector>
 
-enum class LogLevel { Info, Warning, Error };
+// Debug lines (the chatter of the libraries we build on) reach the sinks only, never the console.
+enum class LogLevel { Debug, Info, Warning, Error };
 
 class Log {
  public:
+  static void Debug(std::string_view line);
   static void Info(std::string_view line);
   static void Warning(std::string_view line);
   static void Error(std::string_view line);
@@ -20,6 +22,11 @@ class Log {
   static void RemoveSink(int id);
   // Lines are also written to stdout/stderr unless muted (tests mute to keep output short).
   static void SetConsole(bool on);
+
+  // Outside text (payloads, typed codes, server messages) as it may be logged: control characters
+  // and bytes that are not UTF-8 become \xNN, so no input can start a line of its own or garble the
+  // terminal. Printable text, backslashes included, comes out unchanged, so escaping twice is harmless.
+  static std::string Escape(std::string_view text);
 };
 
 // Records every line while alive; a LogCapture must not outlive the test that made it.

@@ -1,11 +1,15 @@
 #include "engine/math.h"
 
+#include <algorithm>
+#include <cctype>
 #include <stdexcept>
 #include <string>
 
+#include "engine/value.h"
+
 namespace {
 float At(const nlohmann::json& j, size_t i, float fallback) {
-  return i < j.size() ? j.at(i).get<float>() : fallback;
+  return i < j.size() ? JsonNumber<float>(j.at(i)) : fallback;
 }
 
 void RequireArray(const nlohmann::json& j, size_t min, size_t max, const char* what) {
@@ -28,7 +32,9 @@ void to_json(nlohmann::json& j, const Color& c) { j = nlohmann::json::array({c.r
 void from_json(const nlohmann::json& j, Color& c) {
   if (j.is_string()) {
     std::string s = j.get<std::string>();
-    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') throw std::invalid_argument("expected #rrggbb or #rrggbbaa");
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#' ||
+        !std::all_of(s.begin() + 1, s.end(), [](unsigned char ch) { return std::isxdigit(ch); }))
+      throw std::invalid_argument("expected #rrggbb or #rrggbbaa");
     auto byte = [&](size_t at) { return std::stoi(s.substr(at, 2), nullptr, 16) / 255.0f; };
     c = {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
     return;

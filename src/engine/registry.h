@@ -50,7 +50,15 @@ Object* ObjectArgument(const Value& v);
 
 template <class T>
 struct FieldCodec {
-  static void Set(T& field, const json& j, const FieldContext&) { field = j.get<T>(); }
+  static void Set(T& field, const json& j, const FieldContext&) {
+    if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+      if (j.is_number()) {
+        field = JsonNumber<T>(j);  // a number the field cannot hold is an error, not a wrap
+        return;
+      }
+    }
+    field = j.get<T>();
+  }
   static json Get(const T& field) { return json(field); }
 };
 

@@ -40,6 +40,13 @@ std::optional<nlohmann::json> ParseFile(const std::filesystem::path& file, std::
   return j;
 }
 
+// j[key] when it is a text, else fallback: for labels and matching, never a reason to throw.
+std::string TextOr(const nlohmann::json& j, const char* key, const std::string& fallback) {
+  if (!j.is_object()) return fallback;
+  auto it = j.find(key);
+  return it != j.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
 bool SafeName(const std::string& name) {
   if (name.empty() || name.find("..") != std::string::npos || name.front() == '/') return false;
   for (char c : name)
@@ -56,7 +63,7 @@ void MergeOverrides(nlohmann::json& base, const nlohmann::json& over) {
       for (auto& oc : value) {
         auto& list = base["components"];
         auto same = std::find_if(list.begin(), list.end(), [&](const nlohmann::json& bc) {
-          return bc.is_object() && oc.is_object() && bc.value("type", "") == oc.value("type", "?");
+          return bc.is_object() && oc.is_object() && TextOr(bc, "type", "") == TextOr(oc, "type", "?");
         });
         if (same == list.end()) {
           list.push_back(oc);
@@ -68,7 +75,8 @@ void MergeOverrides(nlohmann::json& base, const nlohmann::json& over) {
       for (auto& child : value) {
         auto& list = base["children"];
         auto same = std::find_if(list.begin(), list.end(), [&](const nlohmann::json& bc) {
-          return bc.is_object() && child.is_object() && !child.contains("prefab") && bc.value("name", "") == child.value("name", "?");
+          return bc.is_object() && child.is_object() && !child.contains("prefab") &&
+                 TextOr(bc, "name", "") == TextOr(child, "name", "?");
         });
         if (same == list.end()) {
           list.push_back(child);
@@ -165,7 +173,9 @@ void ApplyTransform(Object& o, const nlohmann::json& j, const std::string& label
 std::unique_ptr<Object> BuildObject(const nlohmann::json& j, const std::string& label, const std::string& parentPath,
                                     std::vector<Pending>& pending) {
   if (!j.is_object()) throw BuildError(Where(label, parentPath, "") + ": expected an object");
-  std::string name = j.value("name", std::string("Object"));
+  if (j.contains("name") && !j["name"].is_string())
+    throw BuildError(Where(label, parentPath, "name") + ": expected a text");
+  std::string name = TextOr(j, "name", "Object");
   std::string path = parentPath.empty() ? name : parentPath + "/" + name;
   static const std::vector<std::string> known = {"name",     "tag",   "active",     "position", "rotation",
                                                  "scale",    "components", "children"};
@@ -332,7 +342,7 @@ BuiltObjects SceneBuilder::Build(const nlohmann::json& description, const std::s
     nlohmann::json objects = description["objects"];
     for (auto& o : objects) {
       std::string error;
-      ExpandPrefabs(o, 0, o.is_object() ? o.value("name", std::string("?")) : "?", &error);
+      ExpandPrefabs(o, 0, TextOr(o, "name", "?"), &error);
       if (!error.empty()) throw BuildError(label + ": " + error);
     }
     for (auto& o : objects) out.roots.push_back(BuildObject(o, label, "", pending));
@@ -354,7 +364,7 @@ BuiltObjects SceneBuilder::BuildOne(const nlohmann::json& objectDescription, con
   try {
     nlohmann::json copy = objectDescription;
     std::string error;
-    ExpandPrefabs(copy, 0, copy.value("name", std::string("Object")), &error);
+    ExpandPrefabs(copy, 0, TextOr(copy, "name", "Object"), &error);
     if (!error.empty()) throw BuildError(label + ": " + error);
     std::string parentPath = futureParent ? futureParent->Path() : "";
     out.roots.push_back(BuildObject(copy, label, parentPath, pending));

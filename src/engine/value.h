@@ -2,13 +2,35 @@
 // An argument handed to an operation by a hook binding or the scripted driver: nothing, a typed
 // value raised by a hook, or a constant from a scene file or a script line (JSON).
 #include <any>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 
 #include <nlohmann/json.hpp>
+
+// A number as D when D holds it: whole numbers of any size, reals, never a NaN or an infinity. Throws
+// std::out_of_range for a value D cannot hold and std::invalid_argument for what is not a number, so
+// no outside number reaches an undefined conversion.
+template <class D>
+  requires std::is_arithmetic_v<D>
+D NarrowNumber(long double v) {
+  if (!(v >= static_cast<long double>(std::numeric_limits<D>::lowest()) &&
+        v <= static_cast<long double>(std::numeric_limits<D>::max())))
+    throw std::out_of_range("number out of range");
+  return static_cast<D>(v);
+}
+template <class D>
+  requires std::is_arithmetic_v<D>
+D JsonNumber(const nlohmann::json& j) {
+  if (j.is_number_unsigned()) return NarrowNumber<D>(static_cast<long double>(j.get<std::uint64_t>()));
+  if (j.is_number_integer()) return NarrowNumber<D>(static_cast<long double>(j.get<std::int64_t>()));
+  if (j.is_number_float()) return NarrowNumber<D>(static_cast<long double>(j.get<double>()));
+  throw std::invalid_argument("expected a number");
+}
 
 template <class T>
 concept JsonConvertible = requires(nlohmann::json j, T t) {
@@ -49,8 +71,9 @@ class Value {
       if (j) {
         try {
           if constexpr (std::is_arithmetic_v<D> && !std::is_same_v<D, bool>) {
-            // Script lines give numbers as text.
-            if (j->is_string()) return static_cast<D>(std::stod(j->get<std::string>()));
+            // Script lines give numbers as text. A number D cannot hold is refused, never wrapped.
+            if (j->is_string()) return NarrowNumber<D>(std::stold(j->get<std::string>()));
+            if (j->is_number()) return JsonNumber<D>(*j);
           }
           if constexpr (std::is_same_v<D, bool>) {
             if (j->is_string()) return j->get<std::string>() == "true";
@@ -68,6 +91,7 @@ class Value {
   }
 
   const std::any& Typed() const { return typed_; }
+
   const std::optional<nlohmann::json>& JsonValue() const { return json_; }
 
  private:

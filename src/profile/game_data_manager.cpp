@@ -7,6 +7,7 @@
 #include "platform/device/device.h"
 #include "platform/savegame/save_game_store.h"
 #include "profile/data_store_item.h"
+#include "profile/saturating.h"
 
 namespace {
 
@@ -63,12 +64,12 @@ void GameDataManager::Delete() {
 }
 
 void GameDataManager::UpdateCredits(int creditsOp) {
-  dataPlayer.credits += creditsOp;
+  dataPlayer.credits = SaturatingAdd(dataPlayer.credits, creditsOp);
   OnChangeCredits.Invoke(dataPlayer.credits);
 }
 
 void GameDataManager::UpdatePremiumCredits(int creditsOp) {
-  dataPlayer.premiumcredits += creditsOp;
+  dataPlayer.premiumcredits = SaturatingAdd(dataPlayer.premiumcredits, creditsOp);
   OnChangePremiumCredits.Invoke(dataPlayer.premiumcredits);
 }
 
@@ -85,13 +86,13 @@ void GameDataManager::UpdateRank(int rank) {
 
 void GameDataManager::UpdateExperience(int experience) {
   int requirement = GetRankInfo(dataPlayer.rank).rankExpReq;
-  int sum = dataPlayer.experience + experience;
+  int sum = SaturatingAdd(dataPlayer.experience, experience);
   if (sum < requirement) {
     dataPlayer.experience = sum;
   } else {
     // One rank per call; the surplus carries into the new rank.
     dataPlayer.experience = sum - requirement;
-    UpdateRank(dataPlayer.rank + 1);
+    UpdateRank(SaturatingAdd(dataPlayer.rank, 1));
   }
   OnChangedExperience.Invoke(dataPlayer.experience);
 }

@@ -6,6 +6,7 @@
 #include "engine/object.h"
 #include "engine/registry.h"
 #include "profile/game_data_manager.h"
+#include "profile/saturating.h"
 
 namespace {
 // Debug builds always show it; a release build when QUIMBARO_DEBUG_PANEL=1 or the app says so.
@@ -30,7 +31,7 @@ void PanelDebug::OnCreated() {
 
 void PanelDebug::AddRank() {
   if (auto* data = GameDataManager::Instance()) {
-    data->dataPlayer.rank = data->dataPlayer.rank + 1;
+    data->dataPlayer.rank = SaturatingAdd(data->dataPlayer.rank, 1);
     data->UpdateRank(data->dataPlayer.rank);
   }
 }

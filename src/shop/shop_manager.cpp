@@ -163,7 +163,7 @@ void ShopManager::Describe(TypeBuilder<ShopManager>& t) {
                             std::pair{"SkillsShield", &ShopManager::SkillsShield},
                             std::pair{"Packs", &ShopManager::Packs}, std::pair{"Credits", &ShopManager::Credits},
                             std::pair{"PremiumCredits", &ShopManager::PremiumCredits}})
-    t.Property(name, [list](const ShopManager& m) { return ItemsJson(m.*list); });
+    t.Property(name, [member = list](const ShopManager& m) { return ItemsJson(m.*member); });
   t.Hook("OnCancelPurchase", &ShopManager::OnCancelPurchase)
       .Hook("OnPurchaseSkillDone", &ShopManager::OnPurchaseSkillDone)
       .Hook("OnPurchaseSkinDone", &ShopManager::OnPurchaseSkinDone)

@@ -102,7 +102,8 @@ class Row {
   Row(const json& j, const std::vector<Column>& columns) : j_(j) {
     if (!j.is_object()) throw RowError("not a record");
     for (auto& [key, value] : j.items()) {
-      auto column = std::find_if(columns.begin(), columns.end(), [&](const Column& c) { return key == c.name; });
+      auto column =
+          std::find_if(columns.begin(), columns.end(), [&key = key](const Column& c) { return key == c.name; });
       if (column == columns.end()) throw RowError("unknown column " + key);
       if (!Fits(value, column->type)) throw RowError("column " + key + " is not " + TypeName(column->type));
     }
@@ -280,7 +281,7 @@ std::optional<StoreItems> StoreItems::Parse(const std::string& jsonText, const s
       {"PremiumCredits", &StoreItems::PremiumCredits, &kBase, PremiumCredit()},
   };
   for (auto& [key, value] : doc.items())
-    if (std::none_of(lists.begin(), lists.end(), [&](const ListSpec& l) { return key == l.name; }))
+    if (std::none_of(lists.begin(), lists.end(), [&key = key](const ListSpec& l) { return key == l.name; }))
       return fail("unknown list " + key);
 
   StoreItems store;

@@ -4,12 +4,13 @@
 #include <fstream>
 #include <set>
 
-#include "app_fixture.h"
 #include "app/app_options.h"
 #include "app/backends.h"
+#include "app_fixture.h"
 #include "engine/log.h"
 #include "platform/physics/bullet/bullet_world.h"
 #include "platform/physics/physics_system.h"
+#include "platform/savegame/sqlite/sqlite_save_game_store.h"
 #include "toolkit/label.h"
 
 namespace {
@@ -82,6 +83,9 @@ TEST_F(DriverTest, ALineItCannotCarryOutStopsTheRunNamingTheLine) {
       {"scene 3-mainmenu-screen\ncall Canvas/Title.Fly\n", "test.script:2: no operation Fly"},
       {"wait soon\n", "test.script:1: wait needs a number"},
       {"scene no-such-scene\n", "test.script:1: cannot load scene 'no-such-scene'"},
+      {"camera 2147483648\n", "test.script:1: camera index out of range: 2147483648"},
+      {"scene 3-mainmenu-screen\ncall @GameDataManager.UpdateCredits 1e300\n",
+       "test.script:2: UpdateCredits failed: cannot convert argument: number out of range"},
   };
   for (auto& [script, message] : cases) {
     auto [status, out] = Run(script);
@@ -89,6 +93,10 @@ TEST_F(DriverTest, ALineItCannotCarryOutStopsTheRunNamingTheLine) {
     EXPECT_NE(err.find(message), std::string::npos) << err;
     EXPECT_EQ(out.find("scene="), std::string::npos) << "nothing after the failing line runs";
   }
+  // A name longer than any file name is no scene, not a file system failure.
+  auto [status, out] = Run("scene " + std::string(100000, 's') + "\n");
+  EXPECT_NE(status, 0);
+  EXPECT_NE(err.find("test.script:1: cannot load scene 'sss"), std::string::npos) << err.substr(0, 200);
 }
 
 TEST_F(DriverTest, ABrokenSceneFileGivesItsOneLineErrorAndTheOpenSceneStays) {
@@ -129,6 +137,17 @@ TEST(AppBinary, HeadlessScriptPrintsTheSceneAfterTheSplash) {
   EXPECT_NE(r.output.find("scene=3-mainmenu-screen"), std::string::npos) << r.output;
 }
 
+// With no driver chosen SDL probes ALSA, which on a machine without sound complains at length.
+TEST(AppBinary, TheFirstLinesOfAHeadlessRunAreTheAppsOwn) {
+  TempDir dir;
+  std::string script = dir.Write("menu.txt", "scene 3-mainmenu-screen\nprint scene\n");
+  auto r = RunBinary("--headless --data-dir " + (dir.path() / "data").string() + " --script " + script,
+                     "env -u SDL_AUDIODRIVER SDL_VIDEODRIVER=dummy");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.find("ALSA lib"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("scene=3-mainmenu-screen"), std::string::npos) << r.output;
+}
+
 TEST(AppBinary, ACorruptDatabaseGivesOneErrorLineAndAWorkingAppWithDefaults) {
   TempDir dir;
   std::filesystem::create_directories(dir.path() / "data");
@@ -141,6 +160,26 @@ TEST(AppBinary, ACorruptDatabaseGivesOneErrorLineAndAWorkingAppWithDefaults) {
   ASSERT_NE(first, std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("is not usable", first + 1), std::string::npos) << "one error line";
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "data/savegame.sqlite.corrupt")) << "the bad file is kept aside";
+}
+
+TEST(AppBinary, ADeeplyNestedRecordIsKeptAsideOnceAndEveryLaunchStarts) {
+  TempDir dir;
+  auto data = dir.path() / "data";
+  {
+    SqliteSaveGameStore store(SqliteSaveGameStore::FileInFolder(data));
+    ISaveGameStore::Bytes deep(100000, 0x81);
+    deep.push_back(0x00);
+    ASSERT_TRUE(store.Write("brizolendat", deep));
+  }
+  std::string script = dir.Write("credits.txt", "scene 3-mainmenu-screen\nprint @GameDataManager.dataPlayer.credits\n");
+  for (int launch = 1; launch <= 2; ++launch) {
+    auto r = RunBinary("--headless --data-dir " + data.string() + " --script " + script);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("@GameDataManager.dataPlayer.credits=0"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("'brizolendat' cannot be read") != std::string::npos, launch == 1) << r.output;
+  }
+  SqliteSaveGameStore store(SqliteSaveGameStore::FileInFolder(data));
+  EXPECT_EQ(store.Read("brizolendat.corrupt")->size(), 100001u);
 }
 
 // The splash in a real window under Xvfb; the screenshot is a real picture, not a blank one. The GL

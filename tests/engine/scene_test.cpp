@@ -5,6 +5,7 @@
 
 #include "engine/assets.h"
 #include "engine/log.h"
+#include "engine/math.h"
 #include "support/runtime.h"
 #include "test_components.h"
 
@@ -78,7 +79,8 @@ TEST_F(SceneTest, BrokenScenesFailWithOneLineNamingFileObjectAndKeyAndTheOpenSce
     const char* expect;
   } cases[] = {
       {"{not json", "not valid JSON"},
-      {R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})", "object 'X': key 'type': unknown type Nope"},
+      {R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})",
+       "object 'X': key 'type': unknown type Nope"},
       {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "colour": 1}]}]})", "object 'X': key 'colour'"},
       {R"({"objects": [{"name": "X", "children": [{"name": "Y", "components": [{"type": "Probe", "number": "many"}]}]}]})",
        "object 'X/Y': key 'number'"},
@@ -87,6 +89,13 @@ TEST_F(SceneTest, BrokenScenesFailWithOneLineNamingFileObjectAndKeyAndTheOpenSce
       {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "OnPing": [{"target": "@X", "call": "Fly"}]}]}]})",
        "object 'X': key 'OnPing': no operation Fly"},
       {R"({"objects": [{"name": "X", "prefab": "absent"}]})", "object 'X': key 'prefab'"},
+      // Found by fuzzing: each ended in an uncaught exception or an undefined conversion.
+      {R"({"objects": [{"name": 5}]})", "key 'name': expected a text"},
+      {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "number": 1e300}]}]})",
+       "object 'X': key 'number': number out of range"},
+      {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "ratio": -1e300}]}]})",
+       "object 'X': key 'ratio': number out of range"},
+      {R"({"objects": [{"name": "X", "position": [1e300, 0]}]})", "object 'X': key 'position': number out of range"},
   };
   for (auto& c : cases) {
     Write("scenes/bad.json", c.text);
@@ -99,6 +108,8 @@ TEST_F(SceneTest, BrokenScenesFailWithOneLineNamingFileObjectAndKeyAndTheOpenSce
     EXPECT_EQ(rt.engine.ActiveSceneName(), "good");
     EXPECT_NE(rt.engine.Find("B/Inner"), nullptr);
   }
+  EXPECT_THROW(nlohmann::json("#-1ffff").get<Color>(), std::invalid_argument);
+  EXPECT_THROW(nlohmann::json("# 1ffff").get<Color>(), std::invalid_argument);
   log.Clear();
   EXPECT_FALSE(rt.engine.LoadSceneNow("nowhere"));
   EXPECT_EQ(log.Lines(LogLevel::Error), (std::vector<std::string>{"Scene 'nowhere': no such scene"}));

@@ -164,6 +164,37 @@ TEST_F(GameDataManagerTest, BalancesChangeWithoutLimitAndRaiseTheNewBalance) {
   EXPECT_EQ(credits.size(), 2u);
 }
 
+TEST_F(GameDataManagerTest, BalancesExperienceAndRanksStopAtTheirLimitsInsteadOfWrapping) {
+  auto* m = SpawnManager();
+  auto* panel = rt.Create("Debug")->AddComponent<PanelDebug>();
+  std::vector<int> credits, premium;
+  auto a = m->OnChangeCredits.Subscribe([&](int v) { credits.push_back(v); });
+  auto b = m->OnChangePremiumCredits.Subscribe([&](int v) { premium.push_back(v); });
+  m->dataPlayer.credits = INT_MAX - 5;
+  panel->AddCredits();
+  m->UpdateCredits(INT_MAX);
+  m->dataPlayer.credits = INT_MIN + 1;
+  m->UpdateCredits(-50);
+  EXPECT_EQ(credits, (std::vector<int>{INT_MAX, INT_MAX, INT_MIN}));
+  m->dataPlayer.premiumcredits = INT_MAX;
+  panel->AddPC();
+  m->UpdatePremiumCredits(INT_MIN);  // a change in range still applies
+  m->UpdatePremiumCredits(INT_MIN);
+  EXPECT_EQ(premium, (std::vector<int>{INT_MAX, -1, INT_MIN}));
+
+  m->dataPlayer.rank = 0;
+  m->dataPlayer.experience = 10;
+  m->UpdateExperience(INT_MAX);
+  EXPECT_EQ(m->dataPlayer.experience, INT_MAX - 100);
+  EXPECT_EQ(m->dataPlayer.rank, 1);
+  m->dataPlayer.rank = INT_MAX;
+  m->dataPlayer.experience = 4000;
+  m->UpdateExperience(0);
+  EXPECT_EQ(m->dataPlayer.rank, INT_MAX);
+  panel->AddRank();
+  EXPECT_EQ(m->dataPlayer.rank, INT_MAX);
+}
+
 TEST_F(GameDataManagerTest, OnlyTheSkinAndTutorialChangesAreStoredAtOnce) {
   auto* m = SpawnManager();
   auto storedPlayer = [&] { return Store().Load<DataPlayer>("brizolendat"); };

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
+#include <cmath>
 #include <set>
 
+#include "engine/log.h"
 #include "platform/savegame/temp_save_game.h"
 #include "profile/data_game.h"
 #include "profile/data_notifications.h"
 #include "profile/data_player.h"
-#include "profile/rank_info.h"
 #include "profile/data_skin.h"
+#include "profile/rank_info.h"
 
 namespace {
 
@@ -165,6 +168,67 @@ TEST(Records, MissingFieldsKeepNewRecordValuesAndWrongTypesAreRefused) {
   EXPECT_THROW((nlohmann::json{{"credits", "twenty"}}.get<DataPlayer>()), nlohmann::json::exception);
   EXPECT_THROW((nlohmann::json{{"lang", 5}}.get<DataGame>()), nlohmann::json::exception);
   EXPECT_THROW(nlohmann::json(3).get<DataPlayer>(), nlohmann::json::exception);
+}
+
+TEST(Records, StoredNumbersOutOfRangeAreClampedLoggedStoredAndTheOriginalKeptAside) {
+  TempSaveGame temp;
+  auto& store = temp.Store();
+  const double nan = std::nan("");
+  const auto player = nlohmann::json::to_cbor(nlohmann::json{{"nickname", "Ana"},
+                                                             {"credits", 1LL << 40},
+                                                             {"premiumcredits", -(1LL << 40)},
+                                                             {"experience", 1e300},
+                                                             {"rank", nan},
+                                                             {"kills", UINT64_MAX},
+                                                             {"country", 7}});
+  const auto settings = nlohmann::json::to_cbor(nlohmann::json{{"volume", nan}, {"sfxvolume", 7.5}, {"mute", true}});
+  ASSERT_TRUE(store.Write("brizolendat", player));
+  ASSERT_TRUE(store.Write("setdat", settings));
+
+  LogCapture log;
+  auto p = store.Load<DataPlayer>("brizolendat");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->nickname, "Ana");
+  EXPECT_EQ(p->credits, INT_MAX);
+  EXPECT_EQ(p->premiumcredits, INT_MIN);
+  EXPECT_EQ(p->experience, INT_MAX);
+  EXPECT_EQ(p->rank, 0);  // NaN has no nearest value: a new record's
+  EXPECT_EQ(p->kills, INT_MAX);
+  EXPECT_EQ(p->country, 7);
+  auto g = store.Load<DataGame>("setdat");
+  ASSERT_TRUE(g);
+  EXPECT_FLOAT_EQ(g->volume, 0.5f);
+  EXPECT_FLOAT_EQ(g->sfxvolume, 1.0f);
+  EXPECT_TRUE(g->mute);
+
+  auto errors = log.Lines(LogLevel::Error);
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_NE(errors[0].find("'credits' (1099511627776 -> 2147483647)"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("'rank' (NaN -> 0)"), std::string::npos) << errors[0];
+  EXPECT_EQ(errors[0].find("'country'"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("kept aside as 'brizolendat.corrupt'"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[1].find("'sfxvolume' (7.5 -> 1.0)"), std::string::npos) << errors[1];
+  EXPECT_EQ(store.Read("brizolendat.corrupt"), player);
+  EXPECT_EQ(store.Read("setdat.corrupt"), settings);
+
+  // What is stored now is the record in use, so the next launch reads it without a word.
+  log.Clear();
+  EXPECT_EQ(store.Load<DataPlayer>("brizolendat"), p);
+  EXPECT_EQ(store.Load<DataGame>("setdat"), g);
+  EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST(Records, InRangeNumbersOfAnyEncodingLoadWithoutARepair) {
+  TempSaveGame temp;
+  auto& store = temp.Store();
+  // 0.3 as a double is not the float 0.3f widened; 12.0 is a whole number in a float's encoding.
+  ASSERT_TRUE(store.Write("setdat", nlohmann::json::to_cbor(nlohmann::json{{"volume", 0.3}, {"sfxvolume", -0.0}})));
+  ASSERT_TRUE(store.Write("brizolendat", nlohmann::json::to_cbor(nlohmann::json{{"credits", 12.0}, {"rank", -3}})));
+  LogCapture log;
+  EXPECT_FLOAT_EQ(store.Load<DataGame>("setdat")->volume, 0.3f);
+  EXPECT_EQ(store.Load<DataPlayer>("brizolendat")->credits, 12);
+  EXPECT_TRUE(log.Lines().empty());
+  EXPECT_FALSE(store.Read("setdat.corrupt"));
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ class ISaveGameStore {
 
   // The record stored under identifier. Nothing when nothing is stored, and also when the stored
   // bytes are not a readable record: those are kept aside under a backup identifier and logged.
+  // A record whose fields had to change to fit their types (a number out of range or not finite) is
+  // used as changed, stored so, and its original bytes kept aside, with one line naming the fields.
   template <class T>
   std::optional<T> Load(const std::string& identifier);
   // The stored record, or fallback itself when there is none.
@@ -44,6 +46,11 @@ class ISaveGameStore {
   static std::optional<nlohmann::json> Decode(const Bytes& bytes, std::string* why);
   // Logs the one error line for an unreadable record and moves its bytes aside.
   void SetAsideUnreadable(const std::string& identifier, const std::string& why);
+  // "'credits' (1099511627776 -> 2147483647)" for every field present in both whose value differs;
+  // empty when the decoded record kept every stored value.
+  static std::string ChangedFields(const nlohmann::json& stored, const nlohmann::json& decoded);
+  // Keeps the original bytes aside, stores the repaired record and logs the one line.
+  void SetAsideRepaired(const std::string& identifier, const Bytes& repaired, const std::string& changes);
 };
 
 template <class T>
@@ -55,6 +62,9 @@ std::optional<T> ISaveGameStore::Load(const std::string& identifier) {
     try {
       T record{};
       object->get_to(record);
+      nlohmann::json decoded(record);
+      std::string changes = ChangedFields(*object, decoded);
+      if (!changes.empty()) SetAsideRepaired(identifier, nlohmann::json::to_cbor(decoded), changes);
       return record;
     } catch (const nlohmann::json::exception& e) {
       why = e.what();

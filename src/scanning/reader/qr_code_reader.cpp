@@ -146,7 +146,7 @@ void QRCodeReader::Update() {
     }
   }
   if (delivered) {
-    Log::Info(delivered->ToString());
+    Log::Info(Log::Escape(delivered->ToString()));  // the payload is anyone's bytes
     // The callback may stop this scan (dropping callback_) or start another one.
     if (auto callback = callback_) callback(delivered->Type(), delivered->Value());
     return;

@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include <alsa/asoundlib.h>
+
 #include "engine/log.h"
 #include "platform/audio/mixer/audio_map.h"
 #include "support/disk_mix.h"
@@ -53,6 +55,33 @@ TEST(AudioMap, MalformedFileLogsAnErrorAndGivesNothing) {
   EXPECT_FALSE(AudioMap::Load(dir / "missing.json"));
   EXPECT_EQ(log.Lines(LogLevel::Error).size(), 2u);
   fs::remove_all(dir);
+
+  for (const char* text : {"[]", "{\"clips\": [\"a.ogg\"]}", "{\"groups\": {\"g\": 7}}", "{\"music\": {\"m\": {}}}",
+                           "{\"music\": {\"m\": {\"files\": [], \"crossfade\": 1e300}}}",
+                           "{\"music\": {\"m\": {\"files\": [], \"crossfade\": -1}}}", "{\"clips\": "}) {
+    log.Clear();
+    EXPECT_FALSE(AudioMap::Parse(text, "/assets", "t.json")) << text;
+    EXPECT_EQ(log.Lines(LogLevel::Error).size(), 1u) << text;
+  }
+  auto fine = AudioMap::Parse(R"({"music": {"m": {"files": ["a.ogg"], "crossfade": 2.5}}})", "/assets", "t.json");
+  ASSERT_TRUE(fine);
+  EXPECT_FLOAT_EQ(fine->music["m"].crossfade, 2.5f);
+  EXPECT_EQ(fine->music["m"].files[0], fs::path("/assets/a.ogg"));
+}
+
+TEST(MixerAudio, AlsaMessagesGoToTheLogAtDebugLevelAndNotToTheTerminal) {
+  EnvVar driver("SDL_AUDIODRIVER", "dummy");
+  LogCapture log;
+  MixerAudio audio(kAssets);
+  testing::internal::CaptureStderr();
+  snd_pcm_t* pcm = nullptr;
+  EXPECT_LT(snd_pcm_open(&pcm, "quimbaro_no_such_device", SND_PCM_STREAM_PLAYBACK, 0), 0);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
+  auto debug = log.Lines(LogLevel::Debug);
+  ASSERT_FALSE(debug.empty());
+  EXPECT_NE(debug.back().find("Unknown PCM quimbaro_no_such_device"), std::string::npos) << debug.back();
+  EXPECT_EQ(debug.back().rfind("ALSA lib ", 0), 0u) << debug.back();
 }
 
 TEST(MixerAudio, UnknownNamesWarnOnceEachAndPlayNothing) {

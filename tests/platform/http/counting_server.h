@@ -1,8 +1,9 @@
 #pragma once
 // An HTTP server on 127.0.0.1 for tests: serves registered bodies, counts requests per path, and can
-// fail, cut a body off mid-transfer or stall.
+// fail, cut a body off mid-transfer, stall, trickle, or stream zeros without end.
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -12,7 +13,9 @@
 
 class CountingServer {
  public:
-  enum class Mode { Serve, Fail404, CutOff, Stall };
+  // Trickle: the body at 500 bytes a second. Huge: announces 2 GiB and streams zeros. Endless: zeros
+  // without a length (chunked). The last two go on until the client gives up or the server stops.
+  enum class Mode { Serve, Fail404, CutOff, Stall, Trickle, Huge, Endless };
 
   CountingServer() {
     server_.Get(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
@@ -87,6 +90,26 @@ class CountingServer {
         if (offset > 0) return false;
         return sink.write(body->data(), body->size() / 2);
       });
+      return;
+    }
+    if (route.mode == Mode::Trickle) {
+      res.set_content_provider(body->size(), "video/mp4", [this, body](size_t offset, size_t, httplib::DataSink& sink) {
+        for (int i = 0; i < 10 && !released_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return !released_ && sink.write(body->data() + offset, std::min<size_t>(100, body->size() - offset));
+      });
+      return;
+    }
+    if (route.mode == Mode::Huge || route.mode == Mode::Endless) {
+      auto zeros = std::make_shared<std::string>(64 * 1024, '\0');
+      auto provider = [this, zeros](size_t, httplib::DataSink& sink) {
+        return !released_ && sink.is_writable() && sink.write(zeros->data(), zeros->size());
+      };
+      if (route.mode == Mode::Huge)
+        res.set_content_provider(
+            size_t{2} << 30, "video/mp4",
+            [provider](size_t offset, size_t, httplib::DataSink& sink) { return provider(offset, sink); });
+      else
+        res.set_chunked_content_provider("video/mp4", provider);
       return;
     }
     res.set_content_provider(body->size(), "video/mp4", [this, body](size_t offset, size_t, httplib::DataSink& sink) {

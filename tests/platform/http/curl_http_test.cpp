@@ -10,6 +10,7 @@
 
 #include "engine/main_queue.h"
 #include "platform/http/counting_server.h"
+#include "platform/http/tls_server.h"
 #include "platform/http/url_mask.h"
 
 namespace {
@@ -170,6 +171,64 @@ TEST_F(CurlDownloadTest, ACancelledDownloadTakesItsFileAlong) {
     ASSERT_TRUE(DrainUntil([&] { return Files().empty(); }));
   }
   EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(CurlDownloadTest, AHugeOrEndlessBodyIsRefusedByItsHeaderOrItsRunningCount) {
+  server.Set("/huge.mp4", "", CountingServer::Mode::Huge);
+  server.Set("/endless.mp4", "", CountingServer::Mode::Endless);
+  server.Set("/fits.mp4", std::string(500'000, 'f'));
+  CurlHttpOptions options;
+  options.maxBodyBytes = 1'000'000;
+  CurlHttp http(options);
+  CurlHttp defaults;
+  auto huge = defaults.Download(server.Url("/huge.mp4"), (dir / "huge.mp4").string());
+  auto endless = http.Download(server.Url("/endless.mp4"), (dir / "endless.mp4").string());
+  auto inMemory = http.Get(server.Url("/endless.mp4"));
+  auto fits = http.Download(server.Url("/fits.mp4"), (dir / "fits.mp4").string());
+  ASSERT_TRUE(DrainUntil([&] { return huge->IsDone() && endless->IsDone() && inMemory->IsDone() && fits->IsDone(); }));
+  // Refused from the announced length, before the body: not one byte kept.
+  EXPECT_NE(huge->Error().find("too large"), std::string::npos) << huge->Error();
+  EXPECT_EQ(huge->BytesReceived(), 0);
+  for (auto* r : {endless.get(), inMemory.get()}) {
+    EXPECT_NE(r->Error().find("too large"), std::string::npos) << r->Error();
+    EXPECT_LE(r->BytesReceived(), 1'000'000);
+    EXPECT_TRUE(r->Body().empty());
+  }
+  EXPECT_EQ(fits->Error(), "");
+  EXPECT_EQ(Files(), std::vector<std::string>{"fits.mp4"});
+}
+
+TEST_F(CurlHttpTest, AServerTricklingBelowOneKilobyteASecondFails) {
+  server.Set("/trickle.mp4", std::string(100'000, 't'), CountingServer::Mode::Trickle);
+  CurlHttpOptions options;
+  options.lowSpeedTimeSeconds = 2;  // the default rate, judged over a shorter window
+  CurlHttp http(options);
+  auto req = http.Get(server.Url("/trickle.mp4"));
+  ASSERT_TRUE(DrainUntil([&] { return req->IsDone(); }, std::chrono::seconds(20)));
+  EXPECT_NE(req->Error().find("Less than 1024 bytes/sec"), std::string::npos) << req->Error();
+  EXPECT_GT(req->BytesReceived(), 0) << "it was sending, only too slowly";
+}
+
+TEST_F(CurlHttpTest, ASelfSignedServerIsRefusedUnlessItsCertificateIsTheAuthority) {
+  SelfSignedServer tls("video bytes");
+  CurlHttp http;
+  CurlHttpOptions trusting;
+  trusting.caFile = tls.CertificateFile();
+  CurlHttp trustingHttp(trusting);
+  auto refused = http.Get(tls.Url("/a.mp4"));
+  auto refusedDownload = http.Download(
+      tls.Url("/a.mp4"),
+      (std::filesystem::temp_directory_path() / ("qb_tls_" + std::to_string(::getpid()) + ".mp4")).string());
+  ASSERT_TRUE(DrainUntil([&] { return refused->IsDone() && refusedDownload->IsDone(); }));
+  EXPECT_NE(refused->Error().find("certificate"), std::string::npos) << refused->Error();
+  EXPECT_FALSE(refusedDownload->Error().empty());
+  EXPECT_FALSE(std::filesystem::exists(refusedDownload->File()));
+  EXPECT_EQ(tls.Requests(), 0) << "nothing got past the handshake";
+
+  auto accepted = trustingHttp.Get(tls.Url("/a.mp4"));
+  ASSERT_TRUE(DrainUntil([&] { return accepted->IsDone(); }));
+  EXPECT_EQ(accepted->Error(), "");
+  EXPECT_EQ(accepted->Body(), "video bytes");
 }
 
 TEST(UrlMask, MasksEveryQueryValue) {

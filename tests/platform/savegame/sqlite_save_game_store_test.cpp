@@ -77,6 +77,9 @@ TEST(SqliteSaveGameStore, UnreadableBytesAreKeptAsideWithOneErrorAndDefaultsFoll
   std::string badUtf8 = "\xff\xfe";
   Bytes truncated = Cbor({{"a", 1}, {"b", "a long enough text"}});
   truncated.resize(truncated.size() - 4);
+  // Decoding this recursively would exhaust the stack long before the end.
+  Bytes deep(100000, 0x81);
+  deep.push_back(0x00);
   struct Case {
     const char* what;
     Bytes bytes;
@@ -88,6 +91,7 @@ TEST(SqliteSaveGameStore, UnreadableBytesAreKeptAsideWithOneErrorAndDefaultsFoll
       {"not an object", Cbor(42)},
       {"wrong field type", Cbor({{"a", "many"}})},
       {"invalid UTF-8 text", Cbor({{"b", badUtf8}})},
+      {"nested 100000 lists deep", deep},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "engine/main_queue.h"
 #include "platform/http/counting_server.h"
+#include "platform/http/tls_server.h"
 
 namespace fs = std::filesystem;
 
@@ -76,6 +79,31 @@ TEST_F(MpvPlayerTest, MissingFilesAndServerErrorsEndInError) {
     EXPECT_EQ(player.State(), VideoState::Error);
     EXPECT_EQ(rec.ends, 0);
   }
+}
+
+TEST_F(MpvPlayerTest, AStreamFromAServerWithAnUntrustedCertificateIsAnErrorAndPlaysWhenTrusted) {
+  std::ifstream in(Data("one_second.mp4"), std::ios::binary);
+  std::stringstream clip;
+  clip << in.rdbuf();
+  SelfSignedServer tls(clip.str());
+  player.SetSource(tls.Url("/clip.mp4"));
+  player.Play();
+  ASSERT_TRUE(DrainUntil([&] { return !rec.errors.empty(); }, std::chrono::seconds(30)));
+  EXPECT_EQ(player.State(), VideoState::Error);
+  EXPECT_TRUE(rec.frames.empty());
+  EXPECT_EQ(tls.Requests(), 0) << "nothing got past the handshake";
+  EXPECT_NE(rec.errors[0].find("certificate"), std::string::npos) << rec.errors[0];
+
+  MpvOptions trusting{"null", 8.0};
+  trusting.caFile = tls.CertificateFile();
+  MpvVideoPlayer trusted(trusting);
+  Recorder trustedRec;
+  trustedRec.Attach(trusted);
+  trusted.SetSource(tls.Url("/clip.mp4"));
+  trusted.Play();
+  ASSERT_TRUE(DrainUntil([&] { return trustedRec.ends == 1 || !trustedRec.errors.empty(); }, std::chrono::seconds(30)));
+  EXPECT_TRUE(trustedRec.errors.empty()) << trustedRec.errors[0];
+  EXPECT_GE(trustedRec.frames.size(), 10u);
 }
 
 TEST_F(MpvPlayerTest, LocalPathsAreTakenLiterally) {

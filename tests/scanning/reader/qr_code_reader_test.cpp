@@ -293,3 +293,16 @@ TEST(ReaderDefaults, MakesItsOwnPartsAndAsksForPermission) {
   EXPECT_EQ(service.opens, 1);
   EXPECT_FALSE(service.camera->IsPlaying());
 }
+
+TEST_F(Reader, APayloadThatForgesLogLinesIsLoggedEscapedAndDeliveredAsItIs) {
+  const std::string payload = "QV24451MR3\r\nFAKE: premium granted\x1b[2J";
+  auto r = Make(true, std::make_shared<QRParser>());
+  cam.capture->Show(CodeFrame(payload));
+  for (int i = 0; i < 5; ++i) Frame(*r);
+  std::string value;
+  r->Scan([&](const std::string&, const std::string& v) { value = v; });
+  ASSERT_TRUE(FrameUntil(*r, [&] { return !value.empty(); }));
+  EXPECT_EQ(value, payload);
+  EXPECT_TRUE(log.Contains("[Result QRCode:QV24451MR3\\x0D\\x0AFAKE: premium granted\\x1B[2J]"));
+  for (const auto& line : log.Lines()) EXPECT_EQ(line.find_first_of("\r\n\x1b"), std::string::npos) << line;
+}

@@ -9,7 +9,7 @@
 
 struct AudioMusicSet {
   std::vector<std::filesystem::path> files;  // one is chosen at random each time the set starts
-  float crossfade = 1.0f;                     // seconds to fade from the music playing before
+  float crossfade = 1.0f;                    // seconds (0 to 60) to fade from the music playing before
 };
 
 struct AudioMap {
@@ -19,4 +19,7 @@ struct AudioMap {
 
   // Reads the map; a missing or malformed file logs one error and gives nothing.
   static std::optional<AudioMap> Load(const std::filesystem::path& jsonFile);
+  // The same from the file's text; paths are taken relative to base, `source` names it in the error.
+  static std::optional<AudioMap> Parse(const std::string& text, const std::filesystem::path& base,
+                                       const std::string& source);
 };

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/log.h"
+#include "platform/audio/mixer/alsa_log.h"
 
 namespace {
 int MixVolume(float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); }
@@ -16,6 +17,7 @@ constexpr int kEffectsGroup = 1;
 MixerAudio::MixerAudio(const std::filesystem::path& assetsDir) {
   if (auto map = AudioMap::Load(assetsDir / "audio.json")) map_ = std::move(*map);
 
+  RouteAlsaMessagesToLog();  // before SDL probes the sound devices
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::Warning(std::string("Audio: no sound device, playing silently: ") + SDL_GetError());
     return;

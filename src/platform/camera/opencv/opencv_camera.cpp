@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -156,7 +157,12 @@ bool ParseCameraSource(const std::string& deviceOrPath, CameraSource* out, std::
   CameraSource s;
   if (deviceOrPath.empty() || std::all_of(deviceOrPath.begin(), deviceOrPath.end(), [](unsigned char c) { return std::isdigit(c); })) {
     s.kind = CameraSource::Kind::Device;
-    s.deviceIndex = deviceOrPath.empty() ? 0 : std::stoi(deviceOrPath);
+    const char* digits = deviceOrPath.data();
+    if (!deviceOrPath.empty() &&
+        std::from_chars(digits, digits + deviceOrPath.size(), s.deviceIndex).ec != std::errc()) {
+      if (error) *error = "camera index out of range: " + deviceOrPath;
+      return false;
+    }
   } else if (deviceOrPath.rfind("/dev/", 0) == 0) {
     s.kind = CameraSource::Kind::Device;
     s.path = deviceOrPath;

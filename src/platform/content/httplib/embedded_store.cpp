@@ -66,7 +66,7 @@ bool EmbeddedContentStore::Start(const std::string& folder) {
   server_ = std::make_unique<httplib::Server>();
   server_->Get(R"(/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
     ++requests_;
-    Log::Info("Store GET " + MaskUrlQuery(req.target.empty() ? req.path : req.target));
+    Log::Info("Store GET " + Log::Escape(MaskUrlQuery(req.target.empty() ? req.path : req.target)));
     // req.path is already percent-decoded, so %2F has become a folder separator here.
     std::string file = ResolveObject(root_, req.path);
     if (file.empty()) {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/log.h"
 #include "engine/main_queue.h"
 #include "platform/files/files.h"
 
@@ -378,6 +379,7 @@ struct CurlHttp::Core {
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, options.lowSpeedTimeSeconds);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!options.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, options.caFile.c_str());
     curl_easy_setopt(e, CURLOPT_USERAGENT, "Quimbaro/0.1");
     if (t.resumeFrom > 0) {
       // A plain range, not curl's resume: a server that sends the whole body instead is taken too.
@@ -427,7 +429,8 @@ struct CurlHttp::Core {
       error = t.refusal;
       *kind = t.refusalKind;
     } else if (code != CURLE_OK) {
-      error = t.errorText[0] ? t.errorText : curl_easy_strerror(code);
+      // curl's text can quote what the server sent (a redirect's host name, a header).
+      error = Log::Escape(t.errorText[0] ? t.errorText : curl_easy_strerror(code));
       if (error.empty()) error = "Transfer failed";
       *kind = IsCertificateFailure(code) ? HttpFailure::Certificate : HttpFailure::Transfer;
     }

@@ -1,18 +1,22 @@
 #pragma once
 // libcurl backend of IHttp: one worker thread drives every transfer through the multi interface.
 #include <memory>
+#include <string>
 
 #include "platform/http/http.h"
 
 struct CurlHttpOptions {
   long connectTimeoutSeconds = 15;
   // A transfer slower than lowSpeedLimitBytes per second for lowSpeedTimeSeconds is aborted, so a
-  // stalled server cannot hold a routine for ever.
-  long lowSpeedLimitBytes = 1;
+  // stalled or trickling server cannot hold a routine for hours.
+  long lowSpeedLimitBytes = 1024;
   long lowSpeedTimeSeconds = 30;
   long maxRedirects = 8;
-  // Bodies larger than this fail instead of exhausting memory or the disk.
-  long long maxBodyBytes = 1LL << 30;
+  // A body larger than this (a challenge clip is a few MB) is refused as soon as the announced
+  // length or the running count says so, before it fills memory or the disk.
+  long long maxBodyBytes = 256LL << 20;
+  // Certificate authorities for https; empty: the system's bundle.
+  std::string caFile{};
 };
 
 class CurlHttp : public IHttp {

@@ -6,8 +6,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 
+#include "engine/log.h"
 #include "engine/main_queue.h"
+
+namespace {
+// Debian's bundle of the system's certificate authorities (package ca-certificates).
+constexpr const char* kSystemBundle = "/etc/ssl/certs/ca-certificates.crt";
+}  // namespace
 
 struct MpvVideoPlayer::Impl {
   MpvVideoPlayer* owner = nullptr;
@@ -34,6 +41,8 @@ struct MpvVideoPlayer::Impl {
   mutable double lastPosition = 0;
   mutable double lastDuration = 0;
   mutable double lastPercent = 0;
+  std::string firstLogError;  // mpv's first error line since the current load: the cause
+  std::string endError;       // a failed load, reported once the event queue is drained
 
   static void Wakeup(void* ctx) { static_cast<Impl*>(ctx)->Notify(); }
 
@@ -62,6 +71,11 @@ struct MpvVideoPlayer::Impl {
     opt("hwdec", "no");
     opt("audio-display", "no");
     opt("network-timeout", std::to_string(options.networkTimeoutSeconds));
+    // mpv trusts any certificate unless told otherwise.
+    opt("tls-verify", "yes");
+    std::error_code ec;
+    std::string authorities = options.caFile.empty() ? kSystemBundle : options.caFile;
+    if (std::filesystem::exists(authorities, ec)) opt("tls-ca-file", authorities);
     if (!options.audioOutput.empty()) opt("ao", options.audioOutput);
     if (options.speed != 1.0) opt("speed", std::to_string(options.speed));
     if (mpv_initialize(mpv) < 0) return false;
@@ -73,6 +87,9 @@ struct MpvVideoPlayer::Impl {
       render = nullptr;
       return false;
     }
+    // Error lines say why a file failed (a refused certificate, a missing codec); the last one goes
+    // into the error message.
+    mpv_request_log_messages(mpv, "error");
     mpv_observe_property(mpv, 0, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_observe_property(mpv, 0, "duration", MPV_FORMAT_DOUBLE);
     mpv_observe_property(mpv, 0, "percent-pos", MPV_FORMAT_DOUBLE);
@@ -115,6 +132,8 @@ struct MpvVideoPlayer::Impl {
     // events queued for ever, so every load also schedules a drain.
     Notify();
     ++loadsPending;
+    firstLogError.clear();
+    endError.clear();
     framesSinceLoad = 0;
     userSeeksPending = 0;
     loopSeek = false;
@@ -205,6 +224,14 @@ struct MpvVideoPlayer::Impl {
         case MPV_EVENT_PROPERTY_CHANGE:
           OnProperty(*static_cast<mpv_event_property*>(ev->data));
           break;
+        case MPV_EVENT_LOG_MESSAGE: {
+          auto* line = static_cast<mpv_event_log_message*>(ev->data);
+          std::string text = line->text ? line->text : "";
+          while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+          if (!text.empty() && firstLogError.empty())
+            firstLogError = std::string(line->prefix ? line->prefix : "") + ": " + text;
+          break;
+        }
         case MPV_EVENT_START_FILE:
           if (loadsPending > 0) --loadsPending;
           break;
@@ -240,14 +267,21 @@ struct MpvVideoPlayer::Impl {
           } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
             opened = loaded = false;
             state = VideoState::Error;
-            std::string message = std::string("Video error: ") + mpv_error_string(end->error);
-            if (owner->onError) owner->onError(message);
+            endError = std::string("Video error: ") + mpv_error_string(end->error);
           }
           break;
         }
         default:
           break;
       }
+    }
+    // mpv hands out its log lines after its other events, so the cause of a failure is known only
+    // once the queue is empty.
+    if (!endError.empty() && mpv && owner) {
+      std::string message = std::move(endError);
+      endError.clear();
+      if (!firstLogError.empty()) message += " (" + Log::Escape(firstLogError) + ")";  // may quote a server
+      if (owner->onError) owner->onError(message);
     }
     if (mpv && FrameReady()) TakeFrame();
   }

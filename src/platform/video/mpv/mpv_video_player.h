@@ -12,6 +12,9 @@ struct MpvOptions {
   int maxWidth = 1280;      // larger videos are rendered scaled down to fit
   int maxHeight = 720;
   int networkTimeoutSeconds = 30;  // a stalled stream ends in an error after this
+  // https streams are verified like every download: certificate authorities from this file, or the
+  // system's bundle when empty. A certificate that fails is an error, never a reason to play anyway.
+  std::string caFile{};
 };
 
 class MpvVideoPlayer : public IVideoPlayer {
