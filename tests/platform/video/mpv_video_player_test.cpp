@@ -91,6 +91,19 @@ TEST_F(MpvPlayerTest, LocalPathsAreTakenLiterally) {
   fs::remove_all(dir);
 }
 
+TEST_F(MpvPlayerTest, NonSquarePixelsEndUpAtTheDisplaySize) {
+  // Frames are drawn from the decoded size on; once mpv reports the display size they follow it.
+  std::vector<std::pair<int, int>> sizes;
+  player.onFrameReady = [&](std::int64_t) { sizes.emplace_back(player.Frame().width, player.Frame().height); };
+  player.SetSource("file://" + Data("wide_pixels.mp4"));
+  player.Play();
+  ASSERT_TRUE(DrainUntil([&] { return rec.ends == 1; }));
+  ASSERT_GE(sizes.size(), 5u);
+  for (auto [w, h] : sizes) EXPECT_TRUE((w == 160 || w == 320) && h == 120) << w << "x" << h;
+  EXPECT_EQ(sizes.back(), std::make_pair(320, 120));
+  EXPECT_EQ(player.Frame().pixels.size(), 320u * 120u * 4u);
+}
+
 TEST_F(MpvPlayerTest, PauseStopAndPlayAgain) {
   player.SetSource("file://" + Data("one_second.mp4"));
   player.Prepare();
