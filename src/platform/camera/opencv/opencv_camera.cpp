@@ -1,10 +1,8 @@
 #include "platform/camera/opencv/opencv_camera.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <filesystem>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -179,13 +177,46 @@ bool ParseCameraSource(const std::string& deviceOrPath, CameraSource* out, std::
   return true;
 }
 
+// Frame buffers for one grab thread: a buffer goes back to the pool when the last holder of its frame
+// lets go, so a steady stream of frames allocates nothing.
+class FramePool : public std::enable_shared_from_this<FramePool> {
+ public:
+  std::shared_ptr<Pixels> Take(size_t pixels) {
+    std::unique_ptr<Pixels> buffer;
+    {
+      std::lock_guard lock(mutex_);
+      if (!free_.empty()) {
+        buffer = std::move(free_.back());
+        free_.pop_back();
+      }
+    }
+    if (!buffer) buffer = std::make_unique<Pixels>();
+    buffer->resize(pixels);
+    return std::shared_ptr<Pixels>(buffer.release(), [pool = weak_from_this()](Pixels* p) {
+      if (auto alive = pool.lock()) {
+        alive->Give(std::unique_ptr<Pixels>(p));
+      } else {
+        delete p;
+      }
+    });
+  }
+
+ private:
+  static constexpr size_t kKept = 4;  // the newest frame, a preview's, a decoder's, and one being filled
+  void Give(std::unique_ptr<Pixels> buffer) {
+    std::lock_guard lock(mutex_);
+    if (free_.size() < kKept) free_.push_back(std::move(buffer));
+  }
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Pixels>> free_;
+};
+
 // The state a capture shares with its grab thread; the thread keeps it alive while it runs.
 struct CaptureShared {
   std::mutex mutex;
   std::condition_variable wake;
-  Pixels frame;  // latest frame, RGBA
-  int width = 0, height = 0;
-  std::atomic<uint64_t> serial{0};
+  CameraFrame latest;
+  uint64_t serial = 0;  // of the last frame, across restarts of the grab thread
   CameraSource source;
   uint64_t sourceVersion = 0;
   bool stop = false;
@@ -230,11 +261,11 @@ class OpenCvCapture : public ICameraCapture {
   bool IsPlaying() const override { return playing_; }
   int CurrentWidth() const override {
     std::lock_guard lock(current_->mutex);
-    return current_->width;
+    return current_->latest.width;
   }
   int CurrentHeight() const override {
     std::lock_guard lock(current_->mutex);
-    return current_->height;
+    return current_->latest.height;
   }
   std::string DeviceName() const override {
     std::lock_guard lock(current_->mutex);
@@ -242,14 +273,10 @@ class OpenCvCapture : public ICameraCapture {
   }
   int RotationAngle() const override { return 0; }
   bool VerticallyMirrored() const override { return mirrored_; }
-  bool CopyFrame(Pixels& out) const override {
+  CameraFrame LatestFrame() const override {
     std::lock_guard lock(current_->mutex);
-    if (current_->width == 0) return false;
-    out.resize(current_->frame.size());
-    std::memcpy(out.data(), current_->frame.data(), out.size() * sizeof(uint32_t));
-    return true;
+    return current_->latest;
   }
-  uint64_t FrameSerial() const override { return current_->serial.load(); }
 
   void SwitchSource(const CameraSource& source) {
     {
@@ -262,11 +289,13 @@ class OpenCvCapture : public ICameraCapture {
 
  private:
   static void GrabLoop(std::shared_ptr<CaptureShared> s, int reqW, int reqH) {
+    // The conversions here are small; OpenCV's pool (a thread per core) would wake for each of them.
+    cv::setNumThreads(1);
+    auto pool = std::make_shared<FramePool>();
     std::unique_ptr<FrameSource> source;
     uint64_t openedVersion = ~uint64_t(0);
     CameraSource wanted;
-    cv::Mat bgr, rgba;
-    Pixels back;
+    cv::Mat bgr;
     bool reported = false;
     while (true) {
       {
@@ -287,7 +316,7 @@ class OpenCvCapture : public ICameraCapture {
           reported = true;
           // No usable camera: no frames (never ready) until it comes back, or stopped or switched.
           std::unique_lock lock(s->mutex);
-          s->width = s->height = 0;
+          s->latest = {};
           s->wake.wait_for(lock, std::chrono::seconds(2), [&] { return s->stop || s->sourceVersion != openedVersion; });
           continue;
         }
@@ -296,22 +325,14 @@ class OpenCvCapture : public ICameraCapture {
         source.reset();
         continue;
       }
-      if (bgr.channels() == 1)
-        cv::cvtColor(bgr, rgba, cv::COLOR_GRAY2RGBA);
-      else
-        cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
-      back.resize(size_t(rgba.cols) * rgba.rows);
-      cv::Mat dst(rgba.rows, rgba.cols, CV_8UC4, back.data());
-      rgba.copyTo(dst);
+      // Converted straight into the frame that is handed out.
+      std::shared_ptr<Pixels> pixels = pool->Take(size_t(bgr.cols) * size_t(bgr.rows));
+      cv::Mat rgba(bgr.rows, bgr.cols, CV_8UC4, pixels->data());
+      cv::cvtColor(bgr, rgba, bgr.channels() == 1 ? cv::COLOR_GRAY2RGBA : cv::COLOR_BGR2RGBA);
       auto pause = source->Interval();
       {
         std::unique_lock lock(s->mutex);
-        if (s->sourceVersion == openedVersion) {
-          s->frame.swap(back);
-          s->width = rgba.cols;
-          s->height = rgba.rows;
-          s->serial.fetch_add(1);
-        }
+        if (s->sourceVersion == openedVersion) s->latest = {std::move(pixels), bgr.cols, bgr.rows, ++s->serial};
         if (pause.count() > 0)
           s->wake.wait_for(lock, pause, [&] { return s->stop || s->sourceVersion != openedVersion; });
       }
