@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <numbers>
@@ -21,6 +23,7 @@
 #include "engine/clock.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/main_queue.h"
 #include "engine/object.h"
 #include "toolkit/canvas.h"
 #include "toolkit/button.h"
@@ -232,6 +235,62 @@ void CollectCanvases(Object& o, std::vector<DrawItem>& out) {
   for (auto& k : o.children()) CollectCanvases(*k, out);
 }
 
+// What one frame draws, in order. The renderer compares it with the last frame drawn, so an
+// unchanged screen is not drawn again.
+struct DrawList {
+  struct Command {
+    SDL_Texture* texture = nullptr;  // of the geometry; null for plain colour
+    int firstVertex = 0, vertexCount = 0;
+    int firstIndex = 0, indexCount = 0;  // no indices: the vertices are the triangles
+    bool fill = false;                   // the whole canvas in `color` instead of geometry
+    SDL_Color color{};
+    bool operator==(const Command& o) const {
+      return texture == o.texture && firstVertex == o.firstVertex && vertexCount == o.vertexCount &&
+             firstIndex == o.firstIndex && indexCount == o.indexCount && fill == o.fill && color.r == o.color.r &&
+             color.g == o.color.g && color.b == o.color.b && color.a == o.color.a;
+    }
+  };
+  std::vector<Command> commands;
+  std::vector<SDL_Vertex> vertices;
+  std::vector<int> indices;
+
+  void Clear() {
+    commands.clear();
+    vertices.clear();
+    indices.clear();
+  }
+  void Geometry(SDL_Texture* texture, const SDL_Vertex* v, int n, const int* idx, int ni) {
+    commands.push_back({texture, static_cast<int>(vertices.size()), n, static_cast<int>(indices.size()), idx ? ni : 0});
+    vertices.insert(vertices.end(), v, v + n);
+    if (idx) indices.insert(indices.end(), idx, idx + ni);
+  }
+  void Fill(SDL_Color color) {
+    Command c;
+    c.fill = true;
+    c.color = color;
+    commands.push_back(c);
+  }
+  void Submit(SDL_Renderer* sdl) const {
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+    SDL_RenderClear(sdl);
+    for (const Command& c : commands) {
+      if (c.fill) {
+        SDL_SetRenderDrawColor(sdl, c.color.r, c.color.g, c.color.b, c.color.a);
+        SDL_FRect all{0, 0, static_cast<float>(Renderer::kWidth), static_cast<float>(Renderer::kHeight)};
+        SDL_RenderFillRectF(sdl, &all);
+      } else {
+        SDL_RenderGeometry(sdl, c.texture, vertices.data() + c.firstVertex, c.vertexCount,
+                           c.indexCount ? indices.data() + c.firstIndex : nullptr, c.indexCount);
+      }
+    }
+  }
+  bool operator==(const DrawList& o) const {
+    // SDL_Vertex is floats and bytes without padding: equal bytes are an equal picture.
+    return commands == o.commands && vertices.size() == o.vertices.size() && indices == o.indices &&
+           (vertices.empty() || std::memcmp(vertices.data(), o.vertices.data(), vertices.size() * sizeof(SDL_Vertex)) == 0);
+  }
+};
+
 std::vector<DrawItem> CollectWorld(Engine& engine) {
   std::vector<DrawItem> items;
   for (Object* root : engine.Roots())
@@ -243,9 +302,12 @@ std::vector<DrawItem> CollectWorld(Engine& engine) {
 
 void ShowToast(const std::string& text, double seconds) {
   if (text.empty() || !(seconds > 0)) return;
-  std::lock_guard lock(gToastMutex);
-  gToasts.push_back({text, seconds});
-  while (gToasts.size() > kToastQueueLimit) gToasts.pop_front();
+  {
+    std::lock_guard lock(gToastMutex);
+    gToasts.push_back({text, seconds});
+    while (gToasts.size() > kToastQueueLimit) gToasts.pop_front();
+  }
+  MainQueue::Wake();  // a loop asleep on an unchanged screen shows it at once
 }
 
 // ---- the renderer ---------------------------------------------------------------------------
@@ -301,6 +363,13 @@ struct Renderer::Impl {
   double toastStart = -1;
   bool toastShowing = false;
 
+  DrawList drawing;   // the frame being made
+  DrawList shown;     // the last frame drawn
+  bool texturesChanged = false;  // a texture was made or filled while making this frame
+  bool invalid = true;           // the last frame drawn is gone (a new window size, an uncovered window)
+  double nextChange = std::numeric_limits<double>::infinity();
+  void ChangesAt(double t) { nextChange = std::min(nextChange, t); }
+
   explicit Impl(SDL_Renderer* r) : sdl(r) {
     SDL_RenderSetLogicalSize(sdl, kWidth, kHeight);
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
@@ -336,6 +405,7 @@ struct Renderer::Impl {
     }
     SDL_Texture* circle = SDL_CreateTextureFromSurface(sdl, s);
     SDL_FreeSurface(s);
+    texturesChanged = true;
     if (circle) SDL_SetTextureBlendMode(circle, SDL_BLENDMODE_BLEND);
     circles[radius] = circle;
     return circle;
@@ -390,7 +460,7 @@ struct Renderer::Impl {
       for (int i = 0; i < 4; ++i) v.push_back({{p[i].x, p[i].y}, c, t[i]});
       for (int i : {0, 1, 2, 0, 2, 3}) idx.push_back(base + i);
     }
-    SDL_RenderGeometry(sdl, texture, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+    drawing.Geometry(texture, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
   }
 
   void Box(const Affine& m, Rect r, Color color, float radius = 0, float fill = 1) {
@@ -457,6 +527,7 @@ struct Renderer::Impl {
     if (!s) return nullptr;
     TextTexture t;
     t.texture = SDL_CreateTextureFromSurface(sdl, s);
+    texturesChanged = true;
     t.w = s->w;
     t.h = s->h;
     t.lastFrame = frame;
@@ -519,6 +590,7 @@ struct Renderer::Impl {
       auto path = Assets::Path("sprites/" + name + ".png");
       bool safe = name.find("..") == std::string::npos && name.find('/') == std::string::npos;
       if (safe) s.texture = IMG_LoadTexture(sdl, path.string().c_str());
+      texturesChanged = true;
       if (s.texture) {
         SDL_QueryTexture(s.texture, nullptr, nullptr, &s.w, &s.h);
         SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_BLEND);
@@ -598,6 +670,7 @@ struct Renderer::Impl {
     e.lastFrame = frame;
     if (e.version != img.Version()) {
       SDL_UpdateTexture(e.texture, nullptr, img.Pixels().data(), img.TextureWidth() * 4);
+      texturesChanged = true;
       e.version = img.Version();
       ++stats.imageUploads;
     }
@@ -636,11 +709,10 @@ struct Renderer::Impl {
     // A missing texture leaves its triangles in their colours only.
     if (!mesh.texturedIndices.empty()) {
       SDL_Texture* texture = mesh.texture.empty() ? nullptr : SpriteFor(mesh.texture).texture;
-      SDL_RenderGeometry(sdl, texture, v.data(), n, mesh.texturedIndices.data(),
-                         static_cast<int>(mesh.texturedIndices.size()));
+      drawing.Geometry(texture, v.data(), n, mesh.texturedIndices.data(), static_cast<int>(mesh.texturedIndices.size()));
     }
     if (!mesh.indices.empty())
-      SDL_RenderGeometry(sdl, nullptr, v.data(), n, mesh.indices.data(), static_cast<int>(mesh.indices.size()));
+      drawing.Geometry(nullptr, v.data(), n, mesh.indices.data(), static_cast<int>(mesh.indices.size()));
   }
 
   void DrawSlider(const Affine& m, const Slider& s, float alpha) {
@@ -679,6 +751,10 @@ struct Renderer::Impl {
     } else if (!input.placeholder.empty()) {
       TextIn(m, inner, input.placeholder, input.fontSize, FontFace::Body, false, TTF_WRAPPED_ALIGN_LEFT, Mul(ink, 0.45f), true);
     }
+    if (focused) {
+      double phase = std::fmod(now, 1.0);  // the cursor shows for 0.6 s of every second
+      ChangesAt(now - phase + (phase < 0.6 ? 0.6 : 1.0));
+    }
     if (focused && std::fmod(now, 1.0) < 0.6) {
       float ch = input.fontSize * 1.15f;
       Box(m, {std::min(end + 2, inner.x + inner.width), -ch / 2, 2, ch}, ink);
@@ -700,7 +776,7 @@ struct Renderer::Impl {
     Vec2 p[3] = {m.Apply({cx - arrow / 2, -arrow / 4}), m.Apply({cx + arrow / 2, -arrow / 4}), m.Apply({cx, arrow / 3})};
     SDL_Color c = ToSdl(ink);
     SDL_Vertex v[3] = {{{p[0].x, p[0].y}, c, {0, 0}}, {{p[1].x, p[1].y}, c, {0, 0}}, {{p[2].x, p[2].y}, c, {0, 0}}};
-    SDL_RenderGeometry(sdl, nullptr, v, 3, nullptr, 0);
+    drawing.Geometry(nullptr, v, 3, nullptr, 0);
   }
 
   void DrawLabel(const Affine& m, const Label& l, float alpha) {
@@ -737,9 +813,7 @@ struct Renderer::Impl {
   void DrawCanvasBackground(const Canvas& canvas) {
     Color bg = canvas.background;
     if (bg.a <= 0) return;
-    SDL_SetRenderDrawColor(sdl, Byte(bg.r), Byte(bg.g), Byte(bg.b), Byte(bg.a));
-    SDL_FRect all{0, 0, static_cast<float>(kWidth), static_cast<float>(kHeight)};
-    SDL_RenderFillRectF(sdl, &all);
+    drawing.Fill({Byte(bg.r), Byte(bg.g), Byte(bg.b), Byte(bg.a)});
   }
 
   void DrawToast() {
@@ -754,6 +828,7 @@ struct Renderer::Impl {
     }
     double age = now - toastStart;
     double fade = std::min(1.0, (toast.seconds - age) / 0.3);  // shown at once, faded out
+    ChangesAt(fade < 1 ? now : toastStart + toast.seconds - 0.3);
     float a = static_cast<float>(std::clamp(fade, 0.0, 1.0));
     const int size = 26;
     // Wrapped text comes back as wide as the wrap length: wrap only what does not fit one line.
@@ -768,6 +843,9 @@ struct Renderer::Impl {
     Quads(m, {{{-t->w / 2.0f, -t->h / 2.0f, static_cast<float>(t->w), static_cast<float>(t->h)}, {0, 0, 1, 1}}},
           t->texture, {0.97f, 0.96f, 0.93f, a});
   }
+
+  void Compose(Engine& engine);
+  void Submit();
 
   void SweepImages(bool all) {
     for (auto it = images.begin(); it != images.end();) {
@@ -785,27 +863,54 @@ struct Renderer::Impl {
 Renderer::Renderer(SDL_Renderer* renderer) : impl_(std::make_unique<Impl>(renderer)) {}
 Renderer::~Renderer() = default;
 
-void Renderer::Draw(Engine& engine) {
-  Impl& r = *impl_;
-  ++r.frame;
-  r.now = engine.Time().RealTime();
-  SDL_RenderGetScale(r.sdl, &r.outputScale.x, &r.outputScale.y);
-  SDL_SetRenderDrawColor(r.sdl, 0, 0, 0, 255);
-  SDL_RenderClear(r.sdl);
+void Renderer::Impl::Compose(Engine& engine) {
+  ++frame;
+  now = engine.Time().RealTime();
+  drawing.Clear();
+  texturesChanged = false;
+  nextChange = std::numeric_limits<double>::infinity();
+  SDL_RenderGetScale(sdl, &outputScale.x, &outputScale.y);
   auto items = CollectWorld(engine);
-  r.stats.drawnObjects = static_cast<int>(items.size());
+  stats.drawnObjects = static_cast<int>(items.size());
   if (items.empty()) {
     Canvas none;  // nothing to show yet: the plain app background, not black
-    r.DrawCanvasBackground(none);
+    DrawCanvasBackground(none);
   }
   for (const auto& item : items) {
-    if (item.canvas) r.DrawCanvasBackground(*item.canvas);
-    r.DrawObject(item);
+    if (item.canvas) DrawCanvasBackground(*item.canvas);
+    DrawObject(item);
   }
-  r.DrawToast();
-  r.EvictTexts(false);
-  r.SweepImages(false);
+  DrawToast();
+  EvictTexts(false);
+  SweepImages(false);
 }
+
+void Renderer::Impl::Submit() {
+  drawing.Submit(sdl);
+  std::swap(drawing, shown);
+  invalid = false;
+  ++stats.framesDrawn;
+}
+
+void Renderer::Draw(Engine& engine) {
+  impl_->Compose(engine);
+  impl_->Submit();
+}
+
+bool Renderer::DrawIfChanged(Engine& engine) {
+  Impl& r = *impl_;
+  r.Compose(engine);
+  if (!r.invalid && !r.texturesChanged && r.drawing == r.shown) {
+    ++r.stats.framesSkipped;
+    return false;
+  }
+  r.Submit();
+  return true;
+}
+
+void Renderer::Invalidate() { impl_->invalid = true; }
+
+double Renderer::NextChangeAt() const { return impl_->nextChange; }
 
 void Renderer::Present() { SDL_RenderPresent(impl_->sdl); }
 

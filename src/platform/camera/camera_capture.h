@@ -23,7 +23,8 @@ struct CameraFrame {
 };
 
 // One open capture of a camera device. Main loop only; implementations grab off the main loop
-// so that no call here waits for the device.
+// so that no call here waits for the device, and wake the main loop (MainQueue::Wake) with each
+// new frame.
 class ICameraCapture {
  public:
   virtual ~ICameraCapture() = default;

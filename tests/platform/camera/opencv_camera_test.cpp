@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/log.h"
+#include "engine/main_queue.h"
 
 namespace fs = std::filesystem;
 
@@ -112,6 +113,9 @@ TEST_F(CameraFiles, GrabbingWakesNoPoolOfOpenCvThreads) {
   }
   // The grab thread converts every frame itself: one thread more, not one per core.
   EXPECT_EQ(ThreadsOfThisProcess(), before + 1);
+  // Each new frame wakes the main loop, which may be asleep on a still screen.
+  MainQueue::Clear();
+  EXPECT_TRUE(WaitFor([] { return !MainQueue::Empty(); }));
   cam->Stop();
 }
 

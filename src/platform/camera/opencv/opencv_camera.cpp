@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/log.h"
+#include "engine/main_queue.h"
 
 namespace fs = std::filesystem;
 
@@ -330,12 +331,12 @@ class OpenCvCapture : public ICameraCapture {
       cv::Mat rgba(bgr.rows, bgr.cols, CV_8UC4, pixels->data());
       cv::cvtColor(bgr, rgba, bgr.channels() == 1 ? cv::COLOR_GRAY2RGBA : cv::COLOR_BGR2RGBA);
       auto pause = source->Interval();
-      {
-        std::unique_lock lock(s->mutex);
-        if (s->sourceVersion == openedVersion) s->latest = {std::move(pixels), bgr.cols, bgr.rows, ++s->serial};
-        if (pause.count() > 0)
-          s->wake.wait_for(lock, pause, [&] { return s->stop || s->sourceVersion != openedVersion; });
+      std::unique_lock lock(s->mutex);
+      if (s->sourceVersion == openedVersion) {
+        s->latest = {std::move(pixels), bgr.cols, bgr.rows, ++s->serial};
+        MainQueue::Wake();  // a preview and a reader have something new to show and decode
       }
+      if (pause.count() > 0) s->wake.wait_for(lock, pause, [&] { return s->stop || s->sourceVersion != openedVersion; });
     }
   }
 
