@@ -192,6 +192,8 @@ int RunApp(const AppOptions& given) {
         renderer->Draw(engine);
         renderer->Present();
         SDL_PumpEvents();
+        // Without a window nothing is shown: the modules open when first needed.
+        backends->PreloadModules();
       }
     });
     status = driver.Run(in, options.script);
@@ -211,6 +213,9 @@ int RunApp(const AppOptions& given) {
           return WaitForEvents(input, *renderer, seconds);
         },
         RefreshInterval(session->window()));
+    // The heavy backends load in the background once the first frame is up, not before it.
+    loop.Step();
+    backends->PreloadModules();
     while (!engine.QuitRequested() && systemClock.Now() < until) loop.Step();
     MainQueue::SetWakeUp(nullptr);
   }

@@ -213,6 +213,7 @@ TEST(CameraDevice, ParsesDeviceSpecs) {
   ASSERT_TRUE(ParseCameraSource("2", &s, &error));
   EXPECT_EQ(s.deviceIndex, 2);
   EXPECT_EQ(s.Name(), "Camera 2");
+  EXPECT_FALSE(ParseCameraSource("99999999999", &s, &error)) << "a number too big for a webcam index";
   EXPECT_FALSE(ParseCameraSource("/no/such/file.png", &s, &error));
   EXPECT_NE(error.find("/no/such/file.png"), std::string::npos);
 }

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <opencv2/imgproc.hpp>
 
+#include "engine/main_queue.h"
 #include "platform/ar/opencv/tracked_image_states.h"
 
 struct OrbImageTracker::Shared {
@@ -63,6 +64,7 @@ void OrbImageTracker::WorkerLoop(std::stop_token stop, Shared& shared, OrbImageM
     shared.published = std::move(poses);
     shared.publishedGeneration = generation;
     ++shared.framesMatched;
+    MainQueue::Wake();  // the main loop's next Update reports it
   }
 }
 
@@ -120,3 +122,5 @@ std::unique_ptr<IImageTracker> OrbImageTracking::MakeTracker(const ReferenceImag
   if (!matcher) return nullptr;
   return std::make_unique<OrbImageTracker>(std::move(matcher));
 }
+
+IImageTracking* QbCreateImageTracking() { return new OrbImageTracking(); }

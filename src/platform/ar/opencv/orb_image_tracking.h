@@ -18,6 +18,9 @@ class OrbImageTracking : public IImageTracking {
   OrbTrackingOptions options_;
 };
 
+// The entry point of the module the app opens (qb_backend MODULE); the caller owns the service.
+extern "C" IImageTracking* QbCreateImageTracking();
+
 // The tracker OrbImageTracking makes: the capture's newest frame handed (shared, not copied) to the
 // worker when there is a new one, matched there, results taken by the next Update.
 class OrbImageTracker : public IImageTracker {

@@ -16,12 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool IsImageFile(const fs::path& p) {
-  std::string ext = p.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".bmp" || ext == ".webp" || ext == ".pgm" ||
-         ext == ".ppm" || ext == ".tif" || ext == ".tiff";
-}
 
 // Where frames come from; Read is called on the grab thread only.
 class FrameSource {
@@ -60,7 +54,7 @@ class StillSource : public FrameSource {
     if (s.kind == CameraSource::Kind::Folder) {
       std::error_code ec;
       for (auto& e : fs::directory_iterator(s.path, ec))
-        if (e.is_regular_file() && IsImageFile(e.path())) files.push_back(e.path());
+        if (e.is_regular_file() && IsCameraImageFile(e.path().string())) files.push_back(e.path());
       std::sort(files.begin(), files.end());
       perImage_ = 30;
     } else {
@@ -145,38 +139,6 @@ std::unique_ptr<FrameSource> OpenSource(const CameraSource& s, int width, int he
 }
 
 }  // namespace
-
-std::string CameraSource::Name() const {
-  if (kind == Kind::Device) return path.empty() ? "Camera " + std::to_string(deviceIndex) : path;
-  return fs::path(path).filename().string();
-}
-
-bool ParseCameraSource(const std::string& deviceOrPath, CameraSource* out, std::string* error) {
-  CameraSource s;
-  if (deviceOrPath.empty() || std::all_of(deviceOrPath.begin(), deviceOrPath.end(), [](unsigned char c) { return std::isdigit(c); })) {
-    s.kind = CameraSource::Kind::Device;
-    s.deviceIndex = deviceOrPath.empty() ? 0 : std::stoi(deviceOrPath);
-  } else if (deviceOrPath.rfind("/dev/", 0) == 0) {
-    s.kind = CameraSource::Kind::Device;
-    s.path = deviceOrPath;
-  } else {
-    std::error_code ec;
-    auto st = fs::status(deviceOrPath, ec);
-    if (ec || !fs::exists(st)) {
-      if (error) *error = "no such camera file: " + deviceOrPath;
-      return false;
-    }
-    s.path = deviceOrPath;
-    if (fs::is_directory(st))
-      s.kind = CameraSource::Kind::Folder;
-    else if (IsImageFile(deviceOrPath))
-      s.kind = CameraSource::Kind::Image;
-    else
-      s.kind = CameraSource::Kind::Video;
-  }
-  *out = s;
-  return true;
-}
 
 // Frame buffers for one grab thread: a buffer goes back to the pool when the last holder of its frame
 // lets go, so a steady stream of frames allocates nothing.
@@ -388,9 +350,13 @@ CameraSource OpenCvCameraService::Source() const {
   return source_;
 }
 
+ICameraService* QbCreateCameraService(const CameraSource* source, std::string* error) {
+  if (source->kind != CameraSource::Kind::Device && !OpenSource(*source, 0, 0, error)) return nullptr;
+  return new OpenCvCameraService(*source);
+}
+
 std::unique_ptr<ICameraService> MakeCameraService(const std::string& deviceOrPath, std::string* error) {
   CameraSource source;
   if (!ParseCameraSource(deviceOrPath, &source, error)) return nullptr;
-  if (source.kind != CameraSource::Kind::Device && !OpenSource(source, 0, 0, error)) return nullptr;
-  return std::make_unique<OpenCvCameraService>(source);
+  return std::unique_ptr<ICameraService>(QbCreateCameraService(&source, error));
 }

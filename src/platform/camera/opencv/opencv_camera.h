@@ -7,18 +7,7 @@
 #include <vector>
 
 #include "platform/camera/camera_capture.h"
-
-struct CameraSource {
-  enum class Kind { Device, Image, Folder, Video };
-  Kind kind = Kind::Device;
-  std::string path;     // device path ("/dev/video0") or file path; empty for a device index
-  int deviceIndex = 0;  // used when kind is Device and path is empty
-  std::string Name() const;
-};
-
-// "" or a number picks a webcam by index, "/dev/video*" by path; anything else must be an existing
-// image, folder of images or video file. False, with a reason in `error`, otherwise.
-bool ParseCameraSource(const std::string& deviceOrPath, CameraSource* out, std::string* error);
+#include "platform/camera/camera_source.h"
 
 class OpenCvCapture;
 
@@ -41,3 +30,7 @@ class OpenCvCameraService : public ICameraService {
 
 // For the command line's --camera DEVICE|PATH: the service to provide, or null with a reason.
 std::unique_ptr<ICameraService> MakeCameraService(const std::string& deviceOrPath, std::string* error);
+
+// The entry point of the module the app opens (qb_backend MODULE): the service for `source`, or
+// null with the reason in `error` (a file that cannot be shown). The caller owns the service.
+extern "C" ICameraService* QbCreateCameraService(const CameraSource* source, std::string* error);

@@ -381,3 +381,5 @@ double MpvVideoPlayer::PercentPosition() const {
 VideoState MpvVideoPlayer::State() const { return impl_->state; }
 
 const VideoFrame& MpvVideoPlayer::Frame() const { return impl_->frame; }
+
+IVideoPlayers* QbCreateVideoPlayers(const MpvOptions* options) { return new MpvVideoPlayers(*options); }

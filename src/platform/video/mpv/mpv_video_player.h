@@ -55,3 +55,6 @@ class MpvVideoPlayers : public IVideoPlayers {
  private:
   MpvOptions options_;
 };
+
+// The entry point of the module the app opens (qb_backend MODULE); the caller owns the players.
+extern "C" IVideoPlayers* QbCreateVideoPlayers(const MpvOptions* options);
