@@ -52,7 +52,7 @@ struct Start {
 };
 
 Start Measure(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-  Process p(argv, env, true);
+  Process p(argv, env, QB_PROBE_MODULE);
   Start s;
   if (!p.Started()) return s;
   s.frame = p.Mark("frame");
@@ -130,7 +130,7 @@ void IdleCpu(benchmark::State& state) {
   const double settle = 3, measured = 10;
   double share = 0;
   for (auto _ : state) {
-    Process p(app, Windowed(), true);
+    Process p(app, Windowed(), QB_PROBE_MODULE);
     if (p.Mark("frame") < 0) {
       state.SkipWithError("no first frame");
       return;
@@ -199,7 +199,7 @@ double PlayChallenge(const fs::path& dir, const fs::path& data, const std::strin
                              "scene 2-MainGameScreen\nframes 2\ncall @UiQRManager.OnFound QV24451MR3\nwait 8\n");
   std::vector<std::string> app = {QB_APP_BINARY, "--headless", "--script", script, "--data-dir", data.string()};
   if (!store.empty()) app.insert(app.end(), {"--content-store", store});
-  Process p(app, Headless(), false);
+  Process p(app, Headless());
   double peak = -1;
   if (!p.Started() || p.Wait(&peak) != 0) return -1;
   return peak;

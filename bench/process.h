@@ -1,6 +1,6 @@
 #pragma once
-// Programs started by the benchmarks: the built app and the floors it is compared with, with the
-// first-frame probe preloaded (first_frame_probe.c) reporting on a pipe.
+// Programs started by the benchmarks: the built app and the floors it is compared with, optionally
+// with the first-frame probe (app/first_frame_probe.c) preloaded and reporting on a pipe.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -28,8 +29,9 @@ inline double MonotonicSeconds() {
 class Process {
  public:
   // Starts `argv` with the environment plus `env` ("NAME=value", replacing what is there), its
-  // output thrown away; with `probe`, the probe is preloaded and reports on a pipe.
-  Process(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool probe) {
+  // output thrown away; with `probe` (the probe module's path), the probe is preloaded and reports
+  // on a pipe.
+  Process(const std::vector<std::string>& argv, const std::vector<std::string>& env, const char* probe = nullptr) {
     int fds[2] = {-1, -1};
     if (probe && pipe2(fds, O_CLOEXEC) != 0) return;
     std::map<std::string, std::string> vars;
@@ -39,7 +41,7 @@ class Process {
     }
     for (const std::string& s : env) vars[s.substr(0, s.find('='))] = s;
     if (probe) {
-      vars["LD_PRELOAD"] = std::string("LD_PRELOAD=") + QB_PROBE_MODULE;
+      vars["LD_PRELOAD"] = std::string("LD_PRELOAD=") + probe;
       vars["QB_PROBE_FD"] = "QB_PROBE_FD=3";
     }
     std::vector<std::string> envStrings;
