@@ -36,6 +36,24 @@ class MpvPlayerTest : public testing::Test {
   Recorder rec;
 };
 
+int Threads() {
+  int n = 0;
+  for ([[maybe_unused]] auto& t : fs::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+TEST(MpvPlayer, IsSetUpOnlyWhenItFirstOpensSomething) {
+  const int before = Threads();
+  MpvVideoPlayer idle(MpvOptions{"null", 8.0});
+  idle.SetSource("file://" + Data("one_second.mp4"));
+  idle.SetLooping(true);
+  EXPECT_EQ(Threads(), before) << "a player that has not played yet runs nothing";
+  idle.Prepare();
+  EXPECT_GT(Threads(), before);
+  EXPECT_TRUE(idle.Looping());
+  MainQueue::Clear();
+}
+
 TEST_F(MpvPlayerTest, PlaysAFileToItsEndIntoRgbaFrames) {
   ASSERT_TRUE(player.Ok());
   player.SetSource("file://" + Data("one_second.mp4"));

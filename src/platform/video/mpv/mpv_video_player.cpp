@@ -50,6 +50,17 @@ struct MpvVideoPlayer::Impl {
     });
   }
 
+  // mpv is set up when the player first opens something: one that never plays costs no threads and
+  // no memory, and a screen with players loads without waiting for them.
+  bool setUp = false;
+  bool Ready() {
+    if (!setUp) {
+      setUp = true;
+      if (!Setup()) Shutdown();
+    }
+    return mpv != nullptr;
+  }
+
   bool Setup() {
     mpv = mpv_create();
     if (!mpv) return false;
@@ -69,6 +80,7 @@ struct MpvVideoPlayer::Impl {
     opt("network-timeout", std::to_string(options.networkTimeoutSeconds));
     if (!options.audioOutput.empty()) opt("ao", options.audioOutput);
     if (options.speed != 1.0) opt("speed", std::to_string(options.speed));
+    opt("loop-file", looping ? "inf" : "no");
     // The decoder's default is a thread per core, each with its own frame buffers (about 55 MB at
     // 15 cores); a few keep up with 720p.
     opt("vd-lavc-threads", std::to_string(DecoderThreads()));
@@ -111,7 +123,7 @@ struct MpvVideoPlayer::Impl {
   }
 
   void Open(bool play) {
-    if (!mpv || source.empty()) return;
+    if (source.empty() || !Ready()) return;
     SetFlag("pause", !play);
     // Our "file://" addresses carry the raw path, while mpv would percent-decode a file URL (a cached
     // "a%2Fb.mp4" would become "a/b.mp4"), so local files go to mpv as plain paths.
@@ -277,7 +289,6 @@ MpvVideoPlayer::MpvVideoPlayer(MpvOptions options) : impl_(std::make_shared<Impl
   impl_->owner = this;
   impl_->options = std::move(options);
   impl_->self = impl_;
-  if (!impl_->Setup()) impl_->Shutdown();
 }
 
 MpvVideoPlayer::~MpvVideoPlayer() {
@@ -285,7 +296,7 @@ MpvVideoPlayer::~MpvVideoPlayer() {
   impl_->owner = nullptr;
 }
 
-bool MpvVideoPlayer::Ok() const { return impl_->mpv != nullptr; }
+bool MpvVideoPlayer::Ok() const { return impl_->Ready(); }
 
 void MpvVideoPlayer::SetSource(const std::string& address) {
   if (impl_->opened) Stop();
@@ -302,12 +313,12 @@ void MpvVideoPlayer::Prepare() {
 
 void MpvVideoPlayer::Play() {
   auto& m = *impl_;
-  if (!m.mpv) {
+  if (m.source.empty()) return;
+  if (!m.Ready()) {
     m.state = VideoState::Error;
     if (onError) onError("Video error: the player is not available");
     return;
   }
-  if (m.source.empty()) return;
   m.wantPlay = true;
   if (!m.opened) {
     m.Open(true);

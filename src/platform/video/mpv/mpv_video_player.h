@@ -21,7 +21,8 @@ class MpvVideoPlayer : public IVideoPlayer {
   MpvVideoPlayer(const MpvVideoPlayer&) = delete;
   MpvVideoPlayer& operator=(const MpvVideoPlayer&) = delete;
 
-  // False when mpv could not be set up; such a player reports an error on every Play.
+  // False when mpv could not be set up (it is, at the latest, on the first Prepare or Play); such a
+  // player reports an error on every Play.
   bool Ok() const;
 
   void SetSource(const std::string& address) override;
