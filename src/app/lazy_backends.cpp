@@ -3,7 +3,7 @@
 #include "app/renderer.h"
 #include "engine/log.h"
 #include "platform/ar/opencv/orb_image_tracking.h"
-#include "platform/camera/opencv/opencv_camera.h"
+#include "platform/camera/ffmpeg/ffmpeg_camera.h"
 
 namespace {
 constexpr double kNoticeSeconds = 8;

@@ -3,6 +3,7 @@
 // leaves the app running and saying so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 
@@ -35,8 +36,8 @@ RunResult RunCommand(const std::string& command) {
   return r;
 }
 
-const char* const kHeavy[] = {"libmpv", "libopencv_videoio", "libopencv_imgcodecs", "libopencv_features2d",
-                              "libopencv_calib3d", "libavcodec", "libgdal"};
+const char* const kHeavy[] = {"libmpv", "libavcodec", "libavdevice", "libopencv_videoio", "libopencv_imgcodecs",
+                              "libopencv_features2d", "libopencv_calib3d", "libgdal"};
 
 TEST(BackendModules, TheProgramLinksNoneOfTheirLibraries) {
   RunResult r = RunCommand(std::string("readelf -d ") + QB_APP_BINARY);
@@ -45,8 +46,12 @@ TEST(BackendModules, TheProgramLinksNoneOfTheirLibraries) {
   for (const char* lib : kHeavy) EXPECT_EQ(r.output.find(lib), std::string::npos) << lib << " is linked";
 }
 
-// Where, in the output of a run with LD_DEBUG=files, a library is first loaded; npos when never.
-size_t Loaded(const std::string& output, const std::string& lib) { return output.find("file=" + lib); }
+// Where, in the output of a run with LD_DEBUG=files, a library or module is first loaded; npos when never.
+size_t Loaded(const std::string& output, const std::string& lib) {
+  const size_t library = output.find("file=" + lib);
+  const size_t module = output.find("/" + lib + " [0];  dynamically loaded");
+  return std::min(library, module);
+}
 
 TEST(BackendModules, EachOpensWhenItsScreenFirstNeedsIt) {
   TempDir temp;
@@ -65,10 +70,13 @@ TEST(BackendModules, EachOpensWhenItsScreenFirstNeedsIt) {
   // Splash and menu run without any of them.
   for (const char* lib : kHeavy) EXPECT_GT(Loaded(r.output, lib), menu) << lib;
   // The game scene's camera and video screens open theirs.
-  EXPECT_LT(Loaded(r.output, "libopencv_videoio"), game);
+  EXPECT_LT(Loaded(r.output, "quimbaro-camera.so"), game);
+  EXPECT_LT(Loaded(r.output, "quimbaro-video.so"), game);
   EXPECT_LT(Loaded(r.output, "libmpv"), game);
-  EXPECT_GT(Loaded(r.output, "libopencv_features2d"), game) << "the image scanner's, when it opens";
-  EXPECT_NE(Loaded(r.output, "libopencv_features2d"), std::string::npos);
+  // The image scanner's, when it opens.
+  EXPECT_GT(Loaded(r.output, "quimbaro-ar.so"), game);
+  EXPECT_NE(Loaded(r.output, "quimbaro-ar.so"), std::string::npos);
+  EXPECT_GT(Loaded(r.output, "libopencv_features2d"), game);
   for (const char* module : {"quimbaro-video.so: ", "quimbaro-camera.so: ", "quimbaro-ar.so: "})
     EXPECT_EQ(r.output.find(module), std::string::npos) << "a failure of " << module;
 }

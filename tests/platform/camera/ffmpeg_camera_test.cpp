@@ -1,4 +1,4 @@
-#include "platform/camera/opencv/opencv_camera.h"
+#include "platform/camera/ffmpeg/ffmpeg_camera.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +98,7 @@ int ThreadsOfThisProcess() {
   return n;
 }
 
-TEST_F(CameraFiles, GrabbingWakesNoPoolOfOpenCvThreads) {
+TEST_F(CameraFiles, GrabbingTakesOneThreadNotAPoolOfThem) {
   auto path = WriteImage("table.png", 640, 480, cv::Scalar(90, 120, 150));
   std::string error;
   auto service = MakeCameraService(path, &error);
@@ -154,7 +154,7 @@ TEST_F(CameraFiles, RefusedFilesChangeNothing) {
     EXPECT_FALSE(service->ShowFile(bad, &error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;
   }
-  auto* cv = dynamic_cast<OpenCvCameraService*>(service.get());
+  auto* cv = dynamic_cast<FfmpegCameraService*>(service.get());
   ASSERT_TRUE(cv);
   EXPECT_EQ(cv->Source().path, good);
   EXPECT_FALSE(MakeCameraService((dir / "missing.png").string(), &error));
@@ -193,7 +193,7 @@ TEST(CameraDevice, MissingDeviceNeverDeliversAndStopsPromptly) {
   std::string error;
   ASSERT_TRUE(ParseCameraSource("/dev/video97", &source, &error));
   EXPECT_EQ(source.kind, CameraSource::Kind::Device);
-  OpenCvCameraService service(source);
+  FfmpegCameraService service(source);
   auto cam = service.OpenDefault(640, 480);
   cam->Play();
   EXPECT_TRUE(WaitFor([&] { return log.Contains("Camera: cannot open camera device /dev/video97"); }));

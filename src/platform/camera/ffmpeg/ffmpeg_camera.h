@@ -1,6 +1,8 @@
 #pragma once
-// Real camera backends over OpenCV: a V4L2 webcam, or a file (image, folder of images, video) that
-// plays as the camera, looping. Frames are grabbed on a thread per playing capture.
+// The real camera over FFmpeg: a V4L2 webcam (libavdevice), or a file (image, folder of images,
+// video) that plays as the camera, looping. Frames are grabbed and converted on a thread per playing
+// capture. FFmpeg is what the video player loads already; OpenCV's capture would add its image file
+// libraries, about 40 MB resident.
 #include <memory>
 #include <mutex>
 #include <string>
@@ -9,13 +11,13 @@
 #include "platform/camera/camera_capture.h"
 #include "platform/camera/camera_source.h"
 
-class OpenCvCapture;
+class FfmpegCapture;
 
-class OpenCvCameraService : public ICameraService {
+class FfmpegCameraService : public ICameraService {
  public:
   // `mirrored` is reported as the captures' vertical mirroring (some webcams deliver flipped rows).
-  explicit OpenCvCameraService(CameraSource source, bool mirrored = false);
-  ~OpenCvCameraService() override;
+  explicit FfmpegCameraService(CameraSource source, bool mirrored = false);
+  ~FfmpegCameraService() override;
 
   std::shared_ptr<ICameraCapture> OpenDefault(int requestedWidth, int requestedHeight) override;
   bool ShowFile(const std::string& path, std::string* error) override;
@@ -25,7 +27,7 @@ class OpenCvCameraService : public ICameraService {
   mutable std::mutex mutex_;
   CameraSource source_;
   bool mirrored_;
-  std::vector<std::weak_ptr<OpenCvCapture>> captures_;
+  std::vector<std::weak_ptr<FfmpegCapture>> captures_;
 };
 
 // For the command line's --camera DEVICE|PATH: the service to provide, or null with a reason.
