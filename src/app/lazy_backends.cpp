@@ -72,8 +72,43 @@ std::unique_ptr<IVideoPlayer> LazyVideoPlayers::Create() {
   return std::make_unique<UnavailableVideoPlayer>(backend_.Error());
 }
 
+namespace {
+// A capture that opens the backend's when it first plays; until then it is a camera that is off.
+class LazyCapture : public ICameraCapture {
+ public:
+  LazyCapture(LazyCameraService& service, int width, int height) : service_(service), width_(width), height_(height) {}
+  void Play() override {
+    if (ICameraCapture* real = Real()) real->Play();
+  }
+  void Stop() override {
+    if (real_) real_->Stop();
+  }
+  bool IsPlaying() const override { return real_ && real_->IsPlaying(); }
+  int CurrentWidth() const override { return real_ ? real_->CurrentWidth() : 0; }
+  int CurrentHeight() const override { return real_ ? real_->CurrentHeight() : 0; }
+  std::string DeviceName() const override { return real_ ? real_->DeviceName() : service_.SourceName(); }
+  int RotationAngle() const override { return real_ ? real_->RotationAngle() : 0; }
+  bool VerticallyMirrored() const override { return real_ && real_->VerticallyMirrored(); }
+  CameraFrame LatestFrame() const override { return real_ ? real_->LatestFrame() : CameraFrame{}; }
+
+ private:
+  ICameraCapture* Real() {
+    if (!real_ && !tried_) {
+      tried_ = true;
+      if (ICameraService* backend = service_.Backend()) real_ = backend->OpenDefault(width_, height_);
+    }
+    return real_.get();
+  }
+  LazyCameraService& service_;
+  int width_, height_;
+  std::shared_ptr<ICameraCapture> real_;
+  bool tried_ = false;
+};
+}  // namespace
+
 LazyCameraService::LazyCameraService(BackendModule& module, CameraSource source)
     : source_(std::move(source)),
+      sourceName_(source_.Name()),
       backend_(module, "QbCreateCameraService",
                [this](void* entry, std::string* error) {
                  return reinterpret_cast<decltype(&QbCreateCameraService)>(entry)(&source_, error);
@@ -87,14 +122,19 @@ bool LazyCameraService::Open(std::string* error) {
 }
 
 std::shared_ptr<ICameraCapture> LazyCameraService::OpenDefault(int requestedWidth, int requestedHeight) {
-  ICameraService* real = backend_.Get();
-  return real ? real->OpenDefault(requestedWidth, requestedHeight) : nullptr;
+  return std::make_shared<LazyCapture>(*this, requestedWidth, requestedHeight);
 }
 
 bool LazyCameraService::ShowFile(const std::string& path, std::string* error) {
-  if (ICameraService* real = backend_.Get()) return real->ShowFile(path, error);
-  if (error) *error = backend_.Error();
-  return false;
+  ICameraService* real = backend_.Get();
+  if (!real) {
+    if (error) *error = backend_.Error();
+    return false;
+  }
+  if (!real->ShowFile(path, error)) return false;
+  CameraSource shown;
+  if (ParseCameraSource(path, &shown, nullptr)) sourceName_ = shown.Name();
+  return true;
 }
 
 LazyImageTracking::LazyImageTracking(BackendModule& module)

@@ -49,6 +49,8 @@ class LazyVideoPlayers : public IVideoPlayers {
   ModuleBackend<IVideoPlayers> backend_;
 };
 
+// Its captures wait for the module until they first play: a screen may hold a camera it never
+// turns on (the catalogue's default reader) without loading anything.
 class LazyCameraService : public ICameraService {
  public:
   LazyCameraService(BackendModule& module, CameraSource source);
@@ -56,9 +58,13 @@ class LazyCameraService : public ICameraService {
   bool Open(std::string* error);
   std::shared_ptr<ICameraCapture> OpenDefault(int requestedWidth, int requestedHeight) override;
   bool ShowFile(const std::string& path, std::string* error) override;
+  // The backend, made on first use; null without one.
+  ICameraService* Backend() { return backend_.Get(); }
+  const std::string& SourceName() const { return sourceName_; }
 
  private:
   CameraSource source_;
+  std::string sourceName_;
   ModuleBackend<ICameraService> backend_;
 };
 

@@ -127,7 +127,11 @@ TEST(BackendModules, WithoutTheirModulesTheScreensGetNoCameraVideosThatFailAndAT
     Renderer renderer(session.renderer());
     TestRuntime rt;
 
-    EXPECT_EQ(Service<ICameraService>::Get().OpenDefault(640, 480), nullptr) << "no camera: it never becomes ready";
+    auto camera = Service<ICameraService>::Get().OpenDefault(640, 480);
+    ASSERT_TRUE(camera);
+    camera->Play();
+    EXPECT_FALSE(camera->IsPlaying()) << "no camera: it never becomes ready";
+    EXPECT_EQ(camera->CurrentWidth(), 0);
     auto player = Service<IVideoPlayers>::Get().Create();
     ASSERT_TRUE(player);
     std::string failure;
