@@ -57,7 +57,7 @@ Start Measure(const std::vector<std::string>& argv, const std::vector<std::strin
   if (!p.Started()) return s;
   s.frame = p.Mark("frame");
   s.main = p.Value("main");
-  s.objects = p.Value("objects");
+  s.objects = p.Mark("objects", 60);
   return s;
 }
 

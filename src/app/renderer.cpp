@@ -243,11 +243,12 @@ struct DrawList {
     int firstVertex = 0, vertexCount = 0;
     int firstIndex = 0, indexCount = 0;  // no indices: the vertices are the triangles
     bool fill = false;                   // the whole canvas in `color` instead of geometry
+    bool opaque = false;                 // a texture copied, not blended: it hides what is under it
     SDL_Color color{};
     bool operator==(const Command& o) const {
       return texture == o.texture && firstVertex == o.firstVertex && vertexCount == o.vertexCount &&
-             firstIndex == o.firstIndex && indexCount == o.indexCount && fill == o.fill && color.r == o.color.r &&
-             color.g == o.color.g && color.b == o.color.b && color.a == o.color.a;
+             firstIndex == o.firstIndex && indexCount == o.indexCount && fill == o.fill && opaque == o.opaque &&
+             color.r == o.color.r && color.g == o.color.g && color.b == o.color.b && color.a == o.color.a;
     }
   };
   std::vector<Command> commands;
@@ -259,8 +260,9 @@ struct DrawList {
     vertices.clear();
     indices.clear();
   }
-  void Geometry(SDL_Texture* texture, const SDL_Vertex* v, int n, const int* idx, int ni) {
-    commands.push_back({texture, static_cast<int>(vertices.size()), n, static_cast<int>(indices.size()), idx ? ni : 0});
+  void Geometry(SDL_Texture* texture, const SDL_Vertex* v, int n, const int* idx, int ni, bool opaque = false) {
+    commands.push_back(
+        {texture, static_cast<int>(vertices.size()), n, static_cast<int>(indices.size()), idx ? ni : 0, false, opaque});
     vertices.insert(vertices.end(), v, v + n);
     if (idx) indices.insert(indices.end(), idx, idx + ni);
   }
@@ -270,10 +272,105 @@ struct DrawList {
     c.color = color;
     commands.push_back(c);
   }
-  void Submit(SDL_Renderer* sdl) const {
+  // The screen box (logical pixels) a command draws into, a pixel wider for filtered edges.
+  SDL_Rect Bounds(const Command& c) const {
+    if (c.fill) return {0, 0, Renderer::kWidth, Renderer::kHeight};
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (int i = c.firstVertex; i < c.firstVertex + c.vertexCount; ++i) {
+      const SDL_FPoint& p = vertices[size_t(i)].position;
+      x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    if (x1 < x0) return {0, 0, 0, 0};
+    const int left = std::max(0, int(std::floor(x0)) - 2), top = std::max(0, int(std::floor(y0)) - 2);
+    const int right = std::min(Renderer::kWidth, int(std::ceil(x1)) + 2);
+    const int bottom = std::min(Renderer::kHeight, int(std::ceil(y1)) + 2);
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+  }
+
+  // The pixels an upright copied rectangle covers, as the software renderer copies it (it truncates
+  // position and size, at a render scale of 1); false for any other command.
+  bool Covers(const Command& c, SDL_Rect* rect) const {
+    if (!c.opaque || c.vertexCount != 4) return false;
+    const SDL_Vertex* v = vertices.data() + c.firstVertex;
+    float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
+    for (int i = 1; i < 4; ++i) {
+      const SDL_FPoint& p = v[i].position;
+      if ((p.x != x0 && p.x != x1 && x0 != x1) || (p.y != y0 && p.y != y1 && y0 != y1)) return false;
+      x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    if (x0 < 0 || y0 < 0) return false;
+    *rect = {int(x0), int(y0), int(x1 - x0), int(y1 - y0)};
+    return rect->w > 0 && rect->h > 0;
+  }
+
+  static void Add(SDL_Rect* area, const SDL_Rect& r) {
+    if (r.w <= 0 || r.h <= 0) return;
+    if (area->w <= 0) {
+      *area = r;
+    } else {
+      SDL_UnionRect(area, &r, area);
+    }
+  }
+
+  // Where this picture differs from `before` when it holds the same commands in the same order, only
+  // some of them moved, recoloured, on other textures or on textures filled anew (`refilled`): true
+  // with the area (empty when nothing shows the difference). False when it holds other commands.
+  // When the only change is new pixels of one copied rectangle (a camera or video frame) and `exact`,
+  // the area is just that rectangle and `hiddenBefore` the command: nothing drawn before it shows.
+  bool ChangedArea(const DrawList& before, const std::set<SDL_Texture*>& refilled, bool exact, SDL_Rect* area,
+                   int* hiddenBefore) const {
+    if (commands.size() != before.commands.size()) return false;
+    *area = {0, 0, 0, 0};
+    *hiddenBefore = -1;
+    SDL_Rect pictures{0, 0, 0, 0}, around{0, 0, 0, 0};
+    int pictureCount = 0, picture = -1;
+    bool onlyPictures = true;
+    for (size_t i = 0; i < commands.size(); ++i) {
+      const Command& a = commands[i];
+      const Command& b = before.commands[i];
+      if (a.fill != b.fill || a.vertexCount != b.vertexCount || a.indexCount != b.indexCount) return false;
+      const bool same =
+          a == b && !refilled.count(a.texture) &&
+          std::memcmp(vertices.data() + a.firstVertex, before.vertices.data() + b.firstVertex,
+                      size_t(a.vertexCount) * sizeof(SDL_Vertex)) == 0 &&
+          std::equal(indices.begin() + a.firstIndex, indices.begin() + a.firstIndex + a.indexCount,
+                     before.indices.begin() + b.firstIndex);
+      if (same) continue;
+      SDL_Rect covered;
+      const bool newPixelsOnly = a == b && refilled.count(a.texture) &&
+                                 std::memcmp(vertices.data() + a.firstVertex, before.vertices.data() + b.firstVertex,
+                                             size_t(a.vertexCount) * sizeof(SDL_Vertex)) == 0;
+      if (exact && newPixelsOnly && Covers(a, &covered)) {
+        Add(&pictures, covered);
+        ++pictureCount;
+        picture = int(i);
+      } else {
+        onlyPictures = false;
+      }
+      Add(&around, Bounds(a));
+      Add(&around, before.Bounds(b));
+    }
+    *area = onlyPictures ? pictures : around;
+    if (onlyPictures && pictureCount == 1) *hiddenBefore = picture;
+    return true;
+  }
+
+  // Draws the whole picture, or with `clip` only what lies in it (the rest of the target kept),
+  // from the command `first` on when the ones before it are hidden there.
+  void Submit(SDL_Renderer* sdl, const SDL_Rect* clip = nullptr, int first = -1) const {
     SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-    SDL_RenderClear(sdl);
-    for (const Command& c : commands) {
+    if (clip) {
+      SDL_RenderSetClipRect(sdl, clip);
+      if (first < 0) SDL_RenderFillRect(sdl, clip);
+    } else {
+      SDL_RenderClear(sdl);
+    }
+    for (size_t i = first < 0 ? 0 : size_t(first); i < commands.size(); ++i) {
+      const Command& c = commands[i];
+      if (clip) {
+        const SDL_Rect bounds = Bounds(c);
+        if (!SDL_HasIntersection(&bounds, clip)) continue;
+      }
       if (c.fill) {
         SDL_SetRenderDrawColor(sdl, c.color.r, c.color.g, c.color.b, c.color.a);
         SDL_FRect all{0, 0, static_cast<float>(Renderer::kWidth), static_cast<float>(Renderer::kHeight)};
@@ -283,6 +380,7 @@ struct DrawList {
                            c.indexCount ? indices.data() + c.firstIndex : nullptr, c.indexCount);
       }
     }
+    if (clip) SDL_RenderSetClipRect(sdl, nullptr);
   }
   bool operator==(const DrawList& o) const {
     // SDL_Vertex is floats and bytes without padding: equal bytes are an equal picture.
@@ -365,12 +463,17 @@ struct Renderer::Impl {
 
   DrawList drawing;   // the frame being made
   DrawList shown;     // the last frame drawn
-  bool texturesChanged = false;  // a texture was made or filled while making this frame
-  bool invalid = true;           // the last frame drawn is gone (a new window size, an uncovered window)
+  std::set<SDL_Texture*> refilled;  // textures made or filled while making this frame
+  bool invalid = true;              // the last frame drawn is gone (a new window size, an uncovered window)
+  // The target keeps its pixels from frame to frame (SDL's software renderer): a frame that differs
+  // from the last in a part of the screen is drawn there only.
+  bool keepsPixels = false;
   double nextChange = std::numeric_limits<double>::infinity();
   void ChangesAt(double t) { nextChange = std::min(nextChange, t); }
 
   explicit Impl(SDL_Renderer* r) : sdl(r) {
+    SDL_RendererInfo info;
+    keepsPixels = SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     SDL_RenderSetLogicalSize(sdl, kWidth, kHeight);
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
     LoadSlices();
@@ -405,7 +508,7 @@ struct Renderer::Impl {
     }
     SDL_Texture* circle = SDL_CreateTextureFromSurface(sdl, s);
     SDL_FreeSurface(s);
-    texturesChanged = true;
+    refilled.insert(circle);
     if (circle) SDL_SetTextureBlendMode(circle, SDL_BLENDMODE_BLEND);
     circles[radius] = circle;
     return circle;
@@ -442,7 +545,7 @@ struct Renderer::Impl {
     }
   }
 
-  void Quads(const Affine& m, const std::vector<TexQuad>& quads, SDL_Texture* texture, Color color) {
+  void Quads(const Affine& m, const std::vector<TexQuad>& quads, SDL_Texture* texture, Color color, bool opaque = false) {
     if (quads.empty() || color.a <= 0) return;
     SDL_Color c = ToSdl(color);
     std::vector<SDL_Vertex> v;
@@ -460,7 +563,7 @@ struct Renderer::Impl {
       for (int i = 0; i < 4; ++i) v.push_back({{p[i].x, p[i].y}, c, t[i]});
       for (int i : {0, 1, 2, 0, 2, 3}) idx.push_back(base + i);
     }
-    drawing.Geometry(texture, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+    drawing.Geometry(texture, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()), opaque);
   }
 
   void Box(const Affine& m, Rect r, Color color, float radius = 0, float fill = 1) {
@@ -527,7 +630,7 @@ struct Renderer::Impl {
     if (!s) return nullptr;
     TextTexture t;
     t.texture = SDL_CreateTextureFromSurface(sdl, s);
-    texturesChanged = true;
+    refilled.insert(t.texture);
     t.w = s->w;
     t.h = s->h;
     t.lastFrame = frame;
@@ -590,7 +693,7 @@ struct Renderer::Impl {
       auto path = Assets::Path("sprites/" + name + ".png");
       bool safe = name.find("..") == std::string::npos && name.find('/') == std::string::npos;
       if (safe) s.texture = IMG_LoadTexture(sdl, path.string().c_str());
-      texturesChanged = true;
+      refilled.insert(s.texture);
       if (s.texture) {
         SDL_QueryTexture(s.texture, nullptr, nullptr, &s.w, &s.h);
         SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_BLEND);
@@ -670,7 +773,7 @@ struct Renderer::Impl {
     e.lastFrame = frame;
     if (e.version != img.Version()) {
       SDL_UpdateTexture(e.texture, nullptr, img.Pixels().data(), img.TextureWidth() * 4);
-      texturesChanged = true;
+      refilled.insert(e.texture);
       e.version = img.Version();
       ++stats.imageUploads;
     }
@@ -686,7 +789,12 @@ struct Renderer::Impl {
         q.push_back({{sx.from, sy.from, sx.to - sx.from, sy.to - sy.from}, {sx.uFrom, sy.uFrom, sx.uTo - sx.uFrom, sy.uTo - sy.uFrom}});
       }
     }
-    Quads(m, q, e.texture, Mul(img.color, alpha));
+    // An opaque picture drawn at full strength (a camera preview, a video) covers what is under it:
+    // copied rather than blended, which is the same picture for a fraction of the work.
+    const Color tint = Mul(img.color, alpha);
+    const bool copied = img.opaque && tint.a >= 1;
+    SDL_SetTextureBlendMode(e.texture, copied ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    Quads(m, q, e.texture, tint, copied);
   }
 
   void DrawMesh(const Affine& m, const Mesh& mesh, float alpha) {
@@ -845,7 +953,7 @@ struct Renderer::Impl {
   }
 
   void Compose(Engine& engine);
-  void Submit();
+  void Submit(const SDL_Rect* clip = nullptr, int first = -1);
 
   void SweepImages(bool all) {
     for (auto it = images.begin(); it != images.end();) {
@@ -867,7 +975,7 @@ void Renderer::Impl::Compose(Engine& engine) {
   ++frame;
   now = engine.Time().RealTime();
   drawing.Clear();
-  texturesChanged = false;
+  refilled.clear();
   nextChange = std::numeric_limits<double>::infinity();
   SDL_RenderGetScale(sdl, &outputScale.x, &outputScale.y);
   auto items = CollectWorld(engine);
@@ -885,11 +993,12 @@ void Renderer::Impl::Compose(Engine& engine) {
   SweepImages(false);
 }
 
-void Renderer::Impl::Submit() {
-  drawing.Submit(sdl);
+void Renderer::Impl::Submit(const SDL_Rect* clip, int first) {
+  drawing.Submit(sdl, clip, first);
   std::swap(drawing, shown);
   invalid = false;
   ++stats.framesDrawn;
+  if (clip) ++stats.framesDrawnInPart;
 }
 
 void Renderer::Draw(Engine& engine) {
@@ -900,11 +1009,20 @@ void Renderer::Draw(Engine& engine) {
 bool Renderer::DrawIfChanged(Engine& engine) {
   Impl& r = *impl_;
   r.Compose(engine);
-  if (!r.invalid && !r.texturesChanged && r.drawing == r.shown) {
+  SDL_Rect area{0, 0, 0, 0};
+  int hiddenBefore = -1;
+  // Copied rectangles are exact where the render scale is 1 (the window at the canvas size).
+  const bool exact = r.outputScale.x == 1 && r.outputScale.y == 1;
+  const bool inPart =
+      !r.invalid && r.keepsPixels && r.drawing.ChangedArea(r.shown, r.refilled, exact, &area, &hiddenBefore);
+  const bool same = r.refilled.empty() && r.drawing == r.shown;
+  if (!r.invalid && (same || (inPart && (area.w <= 0 || area.h <= 0)))) {
     ++r.stats.framesSkipped;
     return false;
   }
-  r.Submit();
+  // Most of the screen changed: drawing it whole costs no more.
+  const bool whole = !inPart || area.w * area.h > kWidth * kHeight / 2;
+  r.Submit(whole ? nullptr : &area, whole ? -1 : hiddenBefore);
   return true;
 }
 

@@ -3,6 +3,7 @@
 // loop's waits advance it, and scripted events come at chosen times.
 #include "app/app_loop.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -242,3 +243,59 @@ TEST(RendererFrames, AnUnchangedPictureIsNotDrawnAgainUnlessTheWindowLostIt) {
 }
 
 }  // namespace
+
+namespace {
+std::vector<uint8_t> ReadBack(SDL_Renderer* sdl) {
+  std::vector<uint8_t> pixels(size_t(Renderer::kWidth) * Renderer::kHeight * 4);
+  SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), Renderer::kWidth * 4);
+  return pixels;
+}
+
+// After a frame drawn only where it changed, the screen is what a whole frame draws.
+::testing::AssertionResult SameAsAWholeFrame(Renderer& renderer, SDL_Renderer* sdl, Engine& engine, uint64_t inPart) {
+  if (!renderer.DrawIfChanged(engine)) return ::testing::AssertionFailure() << "nothing drawn";
+  if (renderer.stats().framesDrawnInPart != inPart + 1) return ::testing::AssertionFailure() << "drawn whole";
+  const auto part = ReadBack(sdl);
+  renderer.Invalidate();
+  renderer.DrawIfChanged(engine);
+  const auto whole = ReadBack(sdl);
+  for (size_t i = 0; i < part.size(); ++i)
+    if (part[i] != whole[i])
+      return ::testing::AssertionFailure() << "pixel " << (i / 4) % Renderer::kWidth << "," << (i / 4) / Renderer::kWidth
+                                           << " differs";
+  return ::testing::AssertionSuccess();
+}
+}  // namespace
+
+TEST(RendererFrames, WhatChangedInAPartIsDrawnThereOnlyAndTheScreenIsTheSame) {
+  if (!std::getenv("QB_ASSETS_DIR")) Assets::SetRoot(QB_ASSETS_DIR);
+  RegisterToolkitComponents();
+  TestRuntime rt;
+  SdlSession session;  // the software renderer: it keeps its pixels
+  Renderer renderer(session.renderer());
+  rt.Spawn(R"({"name": "Canvas", "components": [{"type": "Canvas", "background": "#141820"}], "children": [
+      {"name": "Panel", "components": [{"type": "Sprite", "size": [900, 560], "color": "#2a2e48", "cornerRadius": 24}]},
+      {"name": "Preview", "position": [-150, 0, 0], "components": [{"type": "Image", "size": [400, 300]}]},
+      {"name": "Hint", "position": [-150, 140, 0],
+       "components": [{"type": "Label", "text": "Apunta la cámara", "fontSize": 30, "size": [500, 60]}]},
+      {"name": "Box", "position": [300, 0, 0],
+       "components": [{"type": "Sprite", "size": [120, 90], "color": "#e65c2e", "cornerRadius": 12}]}]})");
+  auto* preview = rt.engine.Find("Canvas/Preview")->GetComponent<Image>();
+  std::vector<uint8_t> frame(64 * 48 * 4);
+  auto show = [&](uint8_t seed) {
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = uint8_t(i * 7 + seed);
+    preview->SetPixels(64, 48, frame);
+  };
+  show(0);
+  rt.Step();
+  ASSERT_TRUE(renderer.DrawIfChanged(rt.engine));
+  // A new camera or video frame: the picture alone, under the label over it.
+  show(91);
+  EXPECT_TRUE(SameAsAWholeFrame(renderer, session.renderer(), rt.engine, renderer.stats().framesDrawnInPart));
+  // Something that moved: where it was and where it is.
+  rt.engine.Find("Canvas/Box")->transform.position.x += 37;
+  EXPECT_TRUE(SameAsAWholeFrame(renderer, session.renderer(), rt.engine, renderer.stats().framesDrawnInPart));
+  // A label with another text over the picture.
+  rt.engine.Find("Canvas/Hint")->GetComponent<Label>()->SetText("Apunta la cámara al código");
+  EXPECT_TRUE(SameAsAWholeFrame(renderer, session.renderer(), rt.engine, renderer.stats().framesDrawnInPart));
+}
