@@ -10,6 +10,8 @@
 //     the benchmark's own.
 //
 //   xvfb-run -a -s "-screen 0 1280x800x24" taskset -c 2-5 build/release/bench/app/qb_bench_app
+//
+// QB_BENCH_APP=PROGRAM measures another build of the app (an older one, to compare).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -44,6 +46,11 @@ std::string Write(const fs::path& file, const std::string& text) {
 
 bool HaveDisplay() { return std::getenv("DISPLAY") != nullptr; }
 
+std::string AppProgram() {
+  const char* other = std::getenv("QB_BENCH_APP");
+  return other && *other ? other : QB_APP_BINARY;
+}
+
 std::vector<std::string> Headless() { return {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}; }
 std::vector<std::string> Windowed() { return {"SDL_AUDIODRIVER=dummy"}; }
 
@@ -69,7 +76,7 @@ void StartUp(benchmark::State& state) {
   }
   fs::path dir = Scratch(window ? "start_window" : "start_headless");
   std::string script = Write(dir / "nothing.txt", "");
-  std::vector<std::string> app = {QB_APP_BINARY, "--data-dir", (dir / "data").string()};
+  std::vector<std::string> app = {AppProgram(), "--data-dir", (dir / "data").string()};
   if (!window) app.insert(app.end(), {"--headless", "--script", script, "--screenshot", (dir / "first.png").string()});
   const std::vector<std::string> env = window ? Windowed() : Headless();
   std::vector<double> appMs, floorMs, appMain, floorMain;
@@ -121,7 +128,7 @@ void IdleCpu(benchmark::State& state) {
   }
   const bool scan = state.range(0) != 0;
   fs::path dir = Scratch(scan ? "cpu_scan" : "cpu_menu");
-  std::vector<std::string> app = {QB_APP_BINARY, "--data-dir", (dir / "data").string()};
+  std::vector<std::string> app = {AppProgram(), "--data-dir", (dir / "data").string()};
   if (scan) {
     app.insert(app.end(), {"--scene", "2-MainGameScreen", "--camera", TableImage(dir)});
   } else {
@@ -197,7 +204,7 @@ bool FillCache(const fs::path& data) {
 double PlayChallenge(const fs::path& dir, const fs::path& data, const std::string& store) {
   std::string script = Write(dir / "play.txt",
                              "scene 2-MainGameScreen\nframes 2\ncall @UiQRManager.OnFound QV24451MR3\nwait 8\n");
-  std::vector<std::string> app = {QB_APP_BINARY, "--headless", "--script", script, "--data-dir", data.string()};
+  std::vector<std::string> app = {AppProgram(), "--headless", "--script", script, "--data-dir", data.string()};
   if (!store.empty()) app.insert(app.end(), {"--content-store", store});
   Process p(app, Headless());
   double peak = -1;
