@@ -43,18 +43,45 @@ function(qb_library name)
   endif()
 endfunction()
 
-# qb_backend(NAME DEPS ...): the real implementation of a platform service (a library of the .cpp
-# files of the current folder). Only src/app hands backends to the rest, so only the app, tests and
-# benchmarks link them.
+# qb_backend(NAME DEPS ... [MODULE FILE [SOURCES ...] [LIBRARIES ...]]): the real implementation
+# of a platform service (a library of the .cpp files of the current folder). Only src/app hands
+# backends to the rest, so only the app, tests and benchmarks link them.
+#
+# With MODULE, the app does not link it: it opens FILE.so, a shared module built from the same
+# sources (plus SOURCES, stateless code of its interface library) and LIBRARIES (the third-party
+# ones), when the backend is first needed (src/app/backend_module.h), so a heavy library stays out
+# of start-up. The module is built without the runtime's libraries: the code of them it calls
+# (MainQueue, Log) is the program's own, which exports it. Tests and benchmarks link the library.
 function(qb_backend name)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "MODULE" "DEPS;SOURCES;LIBRARIES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
   qb_warnings(${name})
-  set_property(GLOBAL APPEND PROPERTY QB_LIBRARIES ${name})
   set_property(GLOBAL APPEND PROPERTY QB_BACKENDS ${name})
+  if(NOT A_MODULE)
+    set_property(GLOBAL APPEND PROPERTY QB_LIBRARIES ${name})
+    return()
+  endif()
+  set(module ${name}_module)
+  add_library(${module} MODULE ${srcs} ${A_SOURCES})
+  target_include_directories(${module} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${module} PRIVATE ${A_LIBRARIES})
+  set_target_properties(${module} PROPERTIES PREFIX "" OUTPUT_NAME ${A_MODULE}
+                        LIBRARY_OUTPUT_DIRECTORY ${QB_MODULE_BUILD_DIR})
+  qb_warnings(${module})
+  install(TARGETS ${module} LIBRARY DESTINATION ${QB_MODULE_INSTALL_DIR})
+  set_property(GLOBAL APPEND PROPERTY QB_MODULES ${module})
+endfunction()
+
+# Builds every backend module (qb_backend MODULE) with `target`, which opens them at run time.
+# Called deferred, once all folders are known.
+function(qb_needs_modules target)
+  get_property(modules GLOBAL PROPERTY QB_MODULES)
+  if(modules)
+    add_dependencies(${target} ${modules})
+  endif()
 endfunction()
 
 # Every target `target` links, directly or through others, as "dependency=via -> chain" pairs.
@@ -165,7 +192,8 @@ endfunction()
 function(qb_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests
+                             ${PROJECT_SOURCE_DIR}/bench)
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
   target_compile_definitions(${name} PRIVATE
     QB_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -15,5 +15,8 @@ ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc=s=160x120:r=24:d=1" 
   "$testdata/one_second.mp4"
 ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc=s=160x120:r=24" -frames:v 1 \
   -c:v libx264 -pix_fmt yuv420p "$testdata/one_frame.mp4"
+# Non-square pixels: 160x120 decoded, shown 320x120.
+ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc=s=160x120:r=24:d=0.5" -vf setsar=2/1 \
+  -c:v libx264 -preset veryslow -crf 35 -pix_fmt yuv420p "$testdata/wide_pixels.mp4"
 
 ls -l "$testdata"

@@ -314,10 +314,57 @@ void HardFrames(benchmark::State& state) {
   state.SetLabel(option.name);
 }
 
+#ifdef QB_HAVE_ZBAR
+// The app's decoder against zbar on the same frames with a code (the box code picture and the dim
+// grey card, at both sizes), in turns, so both see the same machine: median per frame, and how many
+// times faster the app's is over all of them and over the clean ones.
+void DecodeAgainstZbar(benchmark::State& state) {
+  Log::SetConsole(false);
+  QRParser parser;
+  Zbar zbar;
+  std::vector<BenchFrame> frames;
+  for (auto [w, h] : {std::pair{640, 480}, std::pair{512, 512}})
+    for (bool dim : {false, true}) frames.push_back(CodeFrame(w, h, dim));
+  std::vector<std::vector<double>> ours(frames.size()), theirs(frames.size());
+  using Clock = std::chrono::steady_clock;
+  int read = 0, zbarRead = 0;
+  for (auto _ : state) {
+    for (int round = 0; round < 60; ++round) {
+      for (size_t i = 0; i < frames.size(); ++i) {
+        BenchFrame& f = frames[i];
+        auto t0 = Clock::now();
+        read += parser.Decode(&f.pixels, f.width, f.height).has_value();
+        auto t1 = Clock::now();
+        zbarRead += zbar.Scan(f.pixels.data(), f.width, f.height).has_value();
+        auto t2 = Clock::now();
+        ours[i].push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        theirs[i].push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+      }
+    }
+  }
+  const char* names[] = {"640_code", "640_dim", "512_code", "512_dim"};
+  double sumOurs = 0, sumTheirs = 0, cleanOurs = 0, cleanTheirs = 0;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const double a = Percentile(ours[i], 0.5), b = Percentile(theirs[i], 0.5);
+    state.counters[std::string(names[i]) + "_ms"] = a;
+    state.counters[std::string(names[i]) + "_zbar_ms"] = b;
+    sumOurs += a;
+    sumTheirs += b;
+    if (i % 2 == 0) cleanOurs += a, cleanTheirs += b;
+  }
+  state.counters["times_faster"] = sumTheirs / sumOurs;
+  state.counters["times_faster_clean"] = cleanTheirs / cleanOurs;
+  state.counters["read_percent"] = 100.0 * read / double(60 * frames.size());
+  state.counters["zbar_read_percent"] = 100.0 * zbarRead / double(60 * frames.size());
+  state.SetLabel("default decoder vs zbar, frames with a code");
+}
+#endif
+
 }  // namespace
 
 BENCHMARK(Decode)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, true); });
 #ifdef QB_HAVE_ZBAR
 BENCHMARK(ZbarDecode)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, false); });
+BENCHMARK(DecodeAgainstZbar)->Iterations(1)->Unit(benchmark::kSecond);
 #endif
 BENCHMARK(HardFrames)->DenseRange(0, int(HardOptions().size()) - 1)->Iterations(1)->Unit(benchmark::kSecond);

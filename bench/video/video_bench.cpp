@@ -1,5 +1,7 @@
-// Challenge video start-up and memory: a cached video from the request to its first decoded frame,
-// the same through the embedded store, and the peak memory of downloading and playing a 50 MB video.
+// Challenge video start-up and memory: the first play of a cached video in a fresh process against a
+// bare libmpv render of the same file (run on a few cores: taskset -c 2-5), a cached video from the
+// request to its first decoded frame in a warm process, the same through the embedded store, and
+// the peak memory of downloading and playing a 50 MB video.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <thread>
 
 #include "engine/log.h"
+#include "process.h"
 #include "engine/main_queue.h"
 #include "platform/content/httplib/embedded_store.h"
 #include "platform/files/files.h"
@@ -67,6 +70,46 @@ struct Rig {
 };
 
 std::string Videos() { return std::string(QB_ASSETS_DIR) + "/videos"; }
+
+// Each sample a fresh process: the app's first play in the run (video_start_app.cpp), then the floor
+// (video_start_floor.cpp), alternating.
+void BM_FirstPlayOfACachedVideoAgainstBareLibmpv(benchmark::State& state) {
+  const fs::path dir = fs::temp_directory_path() / ("qb_video_start_" + std::to_string(::getpid()));
+  const std::string name = "challenges%2Fqvsila0001.mp4?v=1";
+  fs::create_directories(dir / "data" / "Data");
+  const fs::path cached = dir / "data" / "Data" / name;
+  fs::copy_file(Videos() + "/challenges/qvsila0001.mp4", cached, fs::copy_options::overwrite_existing);
+  const std::string out = (dir / "ms.txt").string();
+  auto run = [&](const std::vector<std::string>& argv) {
+    fs::remove(out);
+    Process p(argv, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "QB_MODULE_DIR=" QB_MODULE_BUILD_DIR});
+    if (!p.Started() || p.Wait() != 0) return -1.0;
+    double ms = -1;
+    std::ifstream(out) >> ms;
+    return ms;
+  };
+  std::vector<double> app, bare;
+  for (auto _ : state) {
+    for (int i = 0; i < 10; ++i) {
+      double a = run({QB_VIDEO_START_APP, (dir / "data").string(), "http://127.0.0.1:9/" + name, out});
+      double f = run({QB_VIDEO_START_FLOOR, cached.string(), out});
+      if (a < 0 || f < 0) {
+        state.SkipWithError("no first frame");
+        break;
+      }
+      app.push_back(a);
+      bare.push_back(f);
+    }
+  }
+  fs::remove_all(dir);
+  if (app.empty()) return;
+  state.counters["app_ms"] = Median(app);
+  state.counters["floor_ms"] = Median(bare);
+  state.counters["ratio"] = Median(app) / Median(bare);
+  state.counters["app_max_ms"] = *std::max_element(app.begin(), app.end());
+  state.SetLabel("packaged 640x360 clip, median of 10 fresh processes each");
+}
+BENCHMARK(BM_FirstPlayOfACachedVideoAgainstBareLibmpv)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_CachedChallengeToFirstFrame(benchmark::State& state) {
   Rig rig(Videos());

@@ -2,14 +2,16 @@
 
 #include <SDL.h>
 
-#include <chrono>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
-#include <thread>
 
+#include "app/app_loop.h"
 #include "app/app_options.h"
 #include "app/assets_root.h"
 #include "app/backends.h"
@@ -20,6 +22,7 @@
 #include "engine/assets.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/main_queue.h"
 #include "engine/service.h"
 #include "platform/barcode/zxing/zxing_barcodes.h"
 #include "platform/device/desktop/desktop_device.h"
@@ -48,6 +51,49 @@ void GoBack(Engine& engine) {
     }
   }
   if (engine.ActiveSceneName() == "2-MainGameScreen") SceneLoadManager::Load("3-mainmenu-screen");
+}
+
+// Work posted from another thread wakes the loop through an SDL event of its own.
+Uint32 gWakeEvent = 0;
+void PushWakeEvent() {
+  SDL_Event e{};
+  e.type = gWakeEvent;
+  SDL_PushEvent(&e);
+}
+
+// Events after which the window no longer shows the last frame drawn.
+bool LosesPicture(const SDL_Event& e) {
+  if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) return true;
+  if (e.type != SDL_WINDOWEVENT) return false;
+  switch (e.window.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED: return true;
+    default: return false;
+  }
+}
+
+// Up to `seconds` (infinity: for ever) for SDL events; hands all that came to the input.
+bool WaitForEvents(Input& input, Renderer& renderer, double seconds) {
+  SDL_Event e;
+  int ms = std::isinf(seconds) ? -1 : static_cast<int>(std::clamp(std::ceil(seconds * 1000), 1.0, 1e9));
+  if (!SDL_WaitEventTimeout(&e, ms)) return false;
+  do {
+    if (LosesPicture(e)) renderer.Invalidate();
+    input.Handle(e);
+  } while (SDL_PollEvent(&e));
+  input.Pump();
+  return true;
+}
+
+// The display's refresh interval; a 60 Hz one when SDL cannot tell.
+double RefreshInterval(SDL_Window* window) {
+  SDL_DisplayMode mode;
+  int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+  if (SDL_GetCurrentDisplayMode(std::max(display, 0), &mode) == 0 && mode.refresh_rate >= 24) return 1.0 / mode.refresh_rate;
+  return 1.0 / 60;
 }
 }  // namespace
 
@@ -148,26 +194,32 @@ int RunApp(const AppOptions& given) {
         renderer->Draw(engine);
         renderer->Present();
         SDL_PumpEvents();
+        // Without a window nothing is shown: the modules open when first needed.
+        backends->PreloadModules();
       }
     });
     status = driver.Run(in, options.script);
   } else {
     Input input(engine, *renderer);
     input.onBack = [&engine] { GoBack(engine); };
-    auto last = std::chrono::steady_clock::now();
-    auto started = last;
-    while (!engine.QuitRequested()) {
-      input.Pump();
-      auto now = std::chrono::steady_clock::now();
-      double dt = std::min(0.1, std::chrono::duration<double>(now - last).count());
-      last = now;
-      engine.Frame(dt);
-      renderer->Draw(engine);
-      // A screenshot without a script shows the first screen once its animations have settled.
-      if (!options.screenshot.empty() && now - started > std::chrono::milliseconds(1500)) break;
-      renderer->Present();
-      if (dt < 1.0 / 120) std::this_thread::sleep_for(std::chrono::milliseconds(4));
-    }
+    gWakeEvent = SDL_RegisterEvents(1);
+    MainQueue::SetWakeUp(&PushWakeEvent);
+    // A screenshot without a script shows the first screen once its animations have settled.
+    const double until =
+        options.screenshot.empty() ? std::numeric_limits<double>::infinity() : systemClock.Now() + 1.5;
+    AppLoop loop(
+        engine, *renderer, systemClock,
+        [&](double seconds) {
+          double left = until - systemClock.Now();
+          if (left <= seconds) return WaitForEvents(input, *renderer, std::max(left, 0.0)) || true;
+          return WaitForEvents(input, *renderer, seconds);
+        },
+        RefreshInterval(session->window()));
+    // The heavy backends load in the background once the first frame is up, not before it.
+    loop.Step();
+    backends->PreloadModules();
+    while (!engine.QuitRequested() && systemClock.Now() < until) loop.Step();
+    MainQueue::SetWakeUp(nullptr);
   }
   if (!options.screenshot.empty() && renderer) {
     renderer->Draw(engine);

@@ -9,10 +9,8 @@
 #include "engine/log.h"
 #include "engine/service.h"
 #include "platform/ads/house/house_ads.h"
-#include "platform/ar/opencv/orb_image_tracking.h"
 #include "platform/audio/mixer/mixer_audio.h"
 #include "platform/barcode/zxing/zxing_barcodes.h"
-#include "platform/camera/opencv/opencv_camera.h"
 #include "platform/content/httplib/embedded_store.h"
 #include "platform/content/store_address.h"
 #include "platform/files/files.h"
@@ -20,7 +18,7 @@
 #include "platform/notifications/desktop/desktop_notifications.h"
 #include "platform/savegame/sqlite/sqlite_save_game_store.h"
 #include "platform/sharing/desktop/desktop_mobile_services.h"
-#include "platform/video/mpv/mpv_video_player.h"
+#include "app/lazy_backends.h"
 
 namespace {
 template <class I, class T>
@@ -45,6 +43,12 @@ Backends::~Backends() {
   while (!owned_.empty()) owned_.pop_back();
 }
 
+void Backends::PreloadModules() {
+  videoModule_.Preload();
+  cameraModule_.Preload();
+  arModule_.Preload();
+}
+
 std::unique_ptr<Backends> Backends::Make(const AppOptions& options, std::string* error) {
   std::unique_ptr<Backends> b(new Backends);
   Files::SetDataFolder(options.dataDir.empty() ? Files::DefaultDataFolder() : options.dataDir);
@@ -55,10 +59,13 @@ std::unique_ptr<Backends> Backends::Make(const AppOptions& options, std::string*
   b->Provide<IBarcodes>(std::make_unique<ZXingBarcodes>());
   b->Provide<IAudio>(std::make_unique<MixerAudio>(Assets::Root()));
 
-  auto cameras = MakeCameraService(options.camera, error);
-  if (!cameras) return nullptr;
+  CameraSource camera;
+  if (!ParseCameraSource(options.camera, &camera, error)) return nullptr;
+  auto cameras = std::make_unique<LazyCameraService>(b->cameraModule_, camera);
+  // A camera file named on the command line is checked now, so a bad one stops the start.
+  if (camera.kind != CameraSource::Kind::Device && !cameras->Open(error)) return nullptr;
   b->Provide<ICameraService>(std::move(cameras));
-  b->Provide<IImageTracking>(std::make_unique<OrbImageTracking>());
+  b->Provide<IImageTracking>(std::make_unique<LazyImageTracking>(b->arModule_));
 
   auto store = std::make_unique<SqliteSaveGameStore>(SqliteSaveGameStore::FileInFolder(Files::DataFolder()));
   ISaveGameStore& saves = *store;
@@ -71,7 +78,7 @@ std::unique_ptr<Backends> Backends::Make(const AppOptions& options, std::string*
 
   MpvOptions video;
   if (options.headless) video.audioOutput = "null";  // no one listens to a headless run
-  auto players = std::make_unique<MpvVideoPlayers>(video);
+  auto players = std::make_unique<LazyVideoPlayers>(b->videoModule_, video);
   IVideoPlayers& videos = *players;
   b->Provide<IVideoPlayers>(std::move(players));
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/backend_module.h"
+
 struct AppOptions;
 class DesktopDevice;
 
@@ -16,6 +18,9 @@ class Backends {
 
   // The app hands the device its quit and asset-release actions.
   DesktopDevice& Device() { return *device_; }
+  // Opens the backend modules (video, camera, image tracking) on background threads, so the screens
+  // that need them find them ready; called once the first frame is up.
+  void PreloadModules();
 
  private:
   Backends() = default;
@@ -24,6 +29,9 @@ class Backends {
   };
   template <class I, class T>
   void Provide(std::unique_ptr<T> impl);
+  BackendModule videoModule_{"quimbaro-video.so"};
+  BackendModule cameraModule_{"quimbaro-camera.so"};
+  BackendModule arModule_{"quimbaro-ar.so"};
   std::vector<std::unique_ptr<Holder>> owned_;  // destroyed in reverse order of making
   DesktopDevice* device_ = nullptr;
 };

@@ -10,7 +10,7 @@
 #include "app/assets_root.h"
 #include "app/app_options.h"
 #include "engine/log.h"
-#include "platform/camera/opencv/opencv_camera.h"
+#include "platform/camera/camera_source.h"
 #include "platform/content/store_address.h"
 
 #ifndef QB_VERSION

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <numbers>
@@ -22,6 +24,7 @@
 #include "engine/clock.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/main_queue.h"
 #include "engine/object.h"
 #include "toolkit/canvas.h"
 #include "toolkit/button.h"
@@ -233,6 +236,160 @@ void CollectCanvases(Object& o, std::vector<DrawItem>& out) {
   for (auto& k : o.children()) CollectCanvases(*k, out);
 }
 
+// What one frame draws, in order. The renderer compares it with the last frame drawn, so an
+// unchanged screen is not drawn again.
+struct DrawList {
+  struct Command {
+    SDL_Texture* texture = nullptr;  // of the geometry; null for plain colour
+    int firstVertex = 0, vertexCount = 0;
+    int firstIndex = 0, indexCount = 0;  // no indices: the vertices are the triangles
+    bool fill = false;                   // the whole canvas in `color` instead of geometry
+    bool opaque = false;                 // a texture copied, not blended: it hides what is under it
+    SDL_Color color{};
+    bool operator==(const Command& o) const {
+      return texture == o.texture && firstVertex == o.firstVertex && vertexCount == o.vertexCount &&
+             firstIndex == o.firstIndex && indexCount == o.indexCount && fill == o.fill && opaque == o.opaque &&
+             color.r == o.color.r && color.g == o.color.g && color.b == o.color.b && color.a == o.color.a;
+    }
+  };
+  std::vector<Command> commands;
+  std::vector<SDL_Vertex> vertices;
+  std::vector<int> indices;
+
+  void Clear() {
+    commands.clear();
+    vertices.clear();
+    indices.clear();
+  }
+  void Geometry(SDL_Texture* texture, const SDL_Vertex* v, int n, const int* idx, int ni, bool opaque = false) {
+    commands.push_back(
+        {texture, static_cast<int>(vertices.size()), n, static_cast<int>(indices.size()), idx ? ni : 0, false, opaque});
+    vertices.insert(vertices.end(), v, v + n);
+    if (idx) indices.insert(indices.end(), idx, idx + ni);
+  }
+  void Fill(SDL_Color color) {
+    Command c;
+    c.fill = true;
+    c.color = color;
+    commands.push_back(c);
+  }
+  // The screen box (logical pixels) a command draws into, a pixel wider for filtered edges.
+  SDL_Rect Bounds(const Command& c) const {
+    if (c.fill) return {0, 0, Renderer::kWidth, Renderer::kHeight};
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (int i = c.firstVertex; i < c.firstVertex + c.vertexCount; ++i) {
+      const SDL_FPoint& p = vertices[size_t(i)].position;
+      x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    if (x1 < x0) return {0, 0, 0, 0};
+    const int left = std::max(0, int(std::floor(x0)) - 2), top = std::max(0, int(std::floor(y0)) - 2);
+    const int right = std::min(Renderer::kWidth, int(std::ceil(x1)) + 2);
+    const int bottom = std::min(Renderer::kHeight, int(std::ceil(y1)) + 2);
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+  }
+
+  // The pixels an upright copied rectangle covers, as the software renderer copies it (it truncates
+  // position and size, at a render scale of 1); false for any other command.
+  bool Covers(const Command& c, SDL_Rect* rect) const {
+    if (!c.opaque || c.vertexCount != 4) return false;
+    const SDL_Vertex* v = vertices.data() + c.firstVertex;
+    float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
+    for (int i = 1; i < 4; ++i) {
+      const SDL_FPoint& p = v[i].position;
+      if ((p.x != x0 && p.x != x1 && x0 != x1) || (p.y != y0 && p.y != y1 && y0 != y1)) return false;
+      x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    if (x0 < 0 || y0 < 0) return false;
+    *rect = {int(x0), int(y0), int(x1 - x0), int(y1 - y0)};
+    return rect->w > 0 && rect->h > 0;
+  }
+
+  static void Add(SDL_Rect* area, const SDL_Rect& r) {
+    if (r.w <= 0 || r.h <= 0) return;
+    if (area->w <= 0) {
+      *area = r;
+    } else {
+      SDL_UnionRect(area, &r, area);
+    }
+  }
+
+  // Where this picture differs from `before` when it holds the same commands in the same order, only
+  // some of them moved, recoloured, on other textures or on textures filled anew (`refilled`): true
+  // with the area (empty when nothing shows the difference). False when it holds other commands.
+  // When the only change is new pixels of one copied rectangle (a camera or video frame) and `exact`,
+  // the area is just that rectangle and `hiddenBefore` the command: nothing drawn before it shows.
+  bool ChangedArea(const DrawList& before, const std::set<SDL_Texture*>& refilled, bool exact, SDL_Rect* area,
+                   int* hiddenBefore) const {
+    if (commands.size() != before.commands.size()) return false;
+    *area = {0, 0, 0, 0};
+    *hiddenBefore = -1;
+    SDL_Rect pictures{0, 0, 0, 0}, around{0, 0, 0, 0};
+    int pictureCount = 0, picture = -1;
+    bool onlyPictures = true;
+    for (size_t i = 0; i < commands.size(); ++i) {
+      const Command& a = commands[i];
+      const Command& b = before.commands[i];
+      if (a.fill != b.fill || a.vertexCount != b.vertexCount || a.indexCount != b.indexCount) return false;
+      const bool same =
+          a == b && !refilled.count(a.texture) &&
+          std::memcmp(vertices.data() + a.firstVertex, before.vertices.data() + b.firstVertex,
+                      size_t(a.vertexCount) * sizeof(SDL_Vertex)) == 0 &&
+          std::equal(indices.begin() + a.firstIndex, indices.begin() + a.firstIndex + a.indexCount,
+                     before.indices.begin() + b.firstIndex);
+      if (same) continue;
+      SDL_Rect covered;
+      const bool newPixelsOnly = a == b && refilled.count(a.texture) &&
+                                 std::memcmp(vertices.data() + a.firstVertex, before.vertices.data() + b.firstVertex,
+                                             size_t(a.vertexCount) * sizeof(SDL_Vertex)) == 0;
+      if (exact && newPixelsOnly && Covers(a, &covered)) {
+        Add(&pictures, covered);
+        ++pictureCount;
+        picture = int(i);
+      } else {
+        onlyPictures = false;
+      }
+      Add(&around, Bounds(a));
+      Add(&around, before.Bounds(b));
+    }
+    *area = onlyPictures ? pictures : around;
+    if (onlyPictures && pictureCount == 1) *hiddenBefore = picture;
+    return true;
+  }
+
+  // Draws the whole picture, or with `clip` only what lies in it (the rest of the target kept),
+  // from the command `first` on when the ones before it are hidden there.
+  void Submit(SDL_Renderer* sdl, const SDL_Rect* clip = nullptr, int first = -1) const {
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+    if (clip) {
+      SDL_RenderSetClipRect(sdl, clip);
+      if (first < 0) SDL_RenderFillRect(sdl, clip);
+    } else {
+      SDL_RenderClear(sdl);
+    }
+    for (size_t i = first < 0 ? 0 : size_t(first); i < commands.size(); ++i) {
+      const Command& c = commands[i];
+      if (clip) {
+        const SDL_Rect bounds = Bounds(c);
+        if (!SDL_HasIntersection(&bounds, clip)) continue;
+      }
+      if (c.fill) {
+        SDL_SetRenderDrawColor(sdl, c.color.r, c.color.g, c.color.b, c.color.a);
+        SDL_FRect all{0, 0, static_cast<float>(Renderer::kWidth), static_cast<float>(Renderer::kHeight)};
+        SDL_RenderFillRectF(sdl, &all);
+      } else {
+        SDL_RenderGeometry(sdl, c.texture, vertices.data() + c.firstVertex, c.vertexCount,
+                           c.indexCount ? indices.data() + c.firstIndex : nullptr, c.indexCount);
+      }
+    }
+    if (clip) SDL_RenderSetClipRect(sdl, nullptr);
+  }
+  bool operator==(const DrawList& o) const {
+    // SDL_Vertex is floats and bytes without padding: equal bytes are an equal picture.
+    return commands == o.commands && vertices.size() == o.vertices.size() && indices == o.indices &&
+           (vertices.empty() || std::memcmp(vertices.data(), o.vertices.data(), vertices.size() * sizeof(SDL_Vertex)) == 0);
+  }
+};
+
 std::vector<DrawItem> CollectWorld(Engine& engine) {
   std::vector<DrawItem> items;
   for (Object* root : engine.Roots())
@@ -244,9 +401,12 @@ std::vector<DrawItem> CollectWorld(Engine& engine) {
 
 void ShowToast(const std::string& text, double seconds) {
   if (text.empty() || !(seconds > 0)) return;
-  std::lock_guard lock(gToastMutex);
-  gToasts.push_back({text, seconds});
-  while (gToasts.size() > kToastQueueLimit) gToasts.pop_front();
+  {
+    std::lock_guard lock(gToastMutex);
+    gToasts.push_back({text, seconds});
+    while (gToasts.size() > kToastQueueLimit) gToasts.pop_front();
+  }
+  MainQueue::Wake();  // a loop asleep on an unchanged screen shows it at once
 }
 
 // ---- the renderer ---------------------------------------------------------------------------
@@ -302,7 +462,19 @@ struct Renderer::Impl {
   double toastStart = -1;
   bool toastShowing = false;
 
+  DrawList drawing;   // the frame being made
+  DrawList shown;     // the last frame drawn
+  std::set<SDL_Texture*> refilled;  // textures made or filled while making this frame
+  bool invalid = true;              // the last frame drawn is gone (a new window size, an uncovered window)
+  // The target keeps its pixels from frame to frame (SDL's software renderer): a frame that differs
+  // from the last in a part of the screen is drawn there only.
+  bool keepsPixels = false;
+  double nextChange = std::numeric_limits<double>::infinity();
+  void ChangesAt(double t) { nextChange = std::min(nextChange, t); }
+
   explicit Impl(SDL_Renderer* r) : sdl(r) {
+    SDL_RendererInfo info;
+    keepsPixels = SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     SDL_RenderSetLogicalSize(sdl, kWidth, kHeight);
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
     LoadSlices();
@@ -337,6 +509,7 @@ struct Renderer::Impl {
     }
     SDL_Texture* circle = SDL_CreateTextureFromSurface(sdl, s);
     SDL_FreeSurface(s);
+    refilled.insert(circle);
     if (circle) SDL_SetTextureBlendMode(circle, SDL_BLENDMODE_BLEND);
     circles[radius] = circle;
     return circle;
@@ -369,7 +542,7 @@ struct Renderer::Impl {
     }
   }
 
-  void Quads(const Affine& m, const std::vector<TexQuad>& quads, SDL_Texture* texture, Color color) {
+  void Quads(const Affine& m, const std::vector<TexQuad>& quads, SDL_Texture* texture, Color color, bool opaque = false) {
     if (quads.empty() || color.a <= 0) return;
     SDL_Color c = ToSdl(color);
     std::vector<SDL_Vertex> v;
@@ -387,7 +560,7 @@ struct Renderer::Impl {
       for (int i = 0; i < 4; ++i) v.push_back({{p[i].x, p[i].y}, c, t[i]});
       for (int i : {0, 1, 2, 0, 2, 3}) idx.push_back(base + i);
     }
-    SDL_RenderGeometry(sdl, texture, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+    drawing.Geometry(texture, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()), opaque);
   }
 
   void Box(const Affine& m, Rect r, Color color, float radius = 0, float fill = 1) {
@@ -454,6 +627,7 @@ struct Renderer::Impl {
     if (!s) return nullptr;
     TextTexture t;
     t.texture = SDL_CreateTextureFromSurface(sdl, s);
+    refilled.insert(t.texture);
     t.w = s->w;
     t.h = s->h;
     t.lastFrame = frame;
@@ -516,6 +690,7 @@ struct Renderer::Impl {
       auto path = Assets::Path("sprites/" + name + ".png");
       bool safe = name.find("..") == std::string::npos && name.find('/') == std::string::npos;
       if (safe) s.texture = IMG_LoadTexture(sdl, path.string().c_str());
+      refilled.insert(s.texture);
       if (s.texture) {
         SDL_QueryTexture(s.texture, nullptr, nullptr, &s.w, &s.h);
         SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_BLEND);
@@ -595,6 +770,7 @@ struct Renderer::Impl {
     e.lastFrame = frame;
     if (e.version != img.Version()) {
       SDL_UpdateTexture(e.texture, nullptr, img.Pixels().data(), img.TextureWidth() * 4);
+      refilled.insert(e.texture);
       e.version = img.Version();
       ++stats.imageUploads;
     }
@@ -610,7 +786,12 @@ struct Renderer::Impl {
         q.push_back({{sx.from, sy.from, sx.to - sx.from, sy.to - sy.from}, {sx.uFrom, sy.uFrom, sx.uTo - sx.uFrom, sy.uTo - sy.uFrom}});
       }
     }
-    Quads(m, q, e.texture, Mul(img.color, alpha));
+    // An opaque picture drawn at full strength (a camera preview, a video) covers what is under it:
+    // copied rather than blended, which is the same picture for a fraction of the work.
+    const Color tint = Mul(img.color, alpha);
+    const bool copied = img.opaque && tint.a >= 1;
+    SDL_SetTextureBlendMode(e.texture, copied ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    Quads(m, q, e.texture, tint, copied);
   }
 
   void DrawMesh(const Affine& m, const Mesh& mesh, float alpha) {
@@ -633,11 +814,10 @@ struct Renderer::Impl {
     // A missing texture leaves its triangles in their colours only.
     if (!mesh.texturedIndices.empty()) {
       SDL_Texture* texture = mesh.texture.empty() ? nullptr : SpriteFor(mesh.texture).texture;
-      SDL_RenderGeometry(sdl, texture, v.data(), n, mesh.texturedIndices.data(),
-                         static_cast<int>(mesh.texturedIndices.size()));
+      drawing.Geometry(texture, v.data(), n, mesh.texturedIndices.data(), static_cast<int>(mesh.texturedIndices.size()));
     }
     if (!mesh.indices.empty())
-      SDL_RenderGeometry(sdl, nullptr, v.data(), n, mesh.indices.data(), static_cast<int>(mesh.indices.size()));
+      drawing.Geometry(nullptr, v.data(), n, mesh.indices.data(), static_cast<int>(mesh.indices.size()));
   }
 
   void DrawSlider(const Affine& m, const Slider& s, float alpha) {
@@ -676,6 +856,10 @@ struct Renderer::Impl {
     } else if (!input.placeholder.empty()) {
       TextIn(m, inner, input.placeholder, input.fontSize, FontFace::Body, false, TTF_WRAPPED_ALIGN_LEFT, Mul(ink, 0.45f), true);
     }
+    if (focused) {
+      double phase = std::fmod(now, 1.0);  // the cursor shows for 0.6 s of every second
+      ChangesAt(now - phase + (phase < 0.6 ? 0.6 : 1.0));
+    }
     if (focused && std::fmod(now, 1.0) < 0.6) {
       float ch = input.fontSize * 1.15f;
       Box(m, {std::min(end + 2, inner.x + inner.width), -ch / 2, 2, ch}, ink);
@@ -697,7 +881,7 @@ struct Renderer::Impl {
     Vec2 p[3] = {m.Apply({cx - arrow / 2, -arrow / 4}), m.Apply({cx + arrow / 2, -arrow / 4}), m.Apply({cx, arrow / 3})};
     SDL_Color c = ToSdl(ink);
     SDL_Vertex v[3] = {{{p[0].x, p[0].y}, c, {0, 0}}, {{p[1].x, p[1].y}, c, {0, 0}}, {{p[2].x, p[2].y}, c, {0, 0}}};
-    SDL_RenderGeometry(sdl, nullptr, v, 3, nullptr, 0);
+    drawing.Geometry(nullptr, v, 3, nullptr, 0);
   }
 
   void DrawLabel(const Affine& m, const Label& l, float alpha) {
@@ -734,9 +918,7 @@ struct Renderer::Impl {
   void DrawCanvasBackground(const Canvas& canvas) {
     Color bg = canvas.background;
     if (bg.a <= 0) return;
-    SDL_SetRenderDrawColor(sdl, Byte(bg.r), Byte(bg.g), Byte(bg.b), Byte(bg.a));
-    SDL_FRect all{0, 0, static_cast<float>(kWidth), static_cast<float>(kHeight)};
-    SDL_RenderFillRectF(sdl, &all);
+    drawing.Fill({Byte(bg.r), Byte(bg.g), Byte(bg.b), Byte(bg.a)});
   }
 
   void DrawToast() {
@@ -751,6 +933,7 @@ struct Renderer::Impl {
     }
     double age = now - toastStart;
     double fade = std::min(1.0, (toast.seconds - age) / 0.3);  // shown at once, faded out
+    ChangesAt(fade < 1 ? now : toastStart + toast.seconds - 0.3);
     float a = static_cast<float>(std::clamp(fade, 0.0, 1.0));
     const int size = 26;
     // Wrapped text comes back as wide as the wrap length: wrap only what does not fit one line.
@@ -765,6 +948,9 @@ struct Renderer::Impl {
     Quads(m, {{{-t->w / 2.0f, -t->h / 2.0f, static_cast<float>(t->w), static_cast<float>(t->h)}, {0, 0, 1, 1}}},
           t->texture, {0.97f, 0.96f, 0.93f, a});
   }
+
+  void Compose(Engine& engine);
+  void Submit(const SDL_Rect* clip = nullptr, int first = -1);
 
   void SweepImages(bool all) {
     for (auto it = images.begin(); it != images.end();) {
@@ -782,27 +968,64 @@ struct Renderer::Impl {
 Renderer::Renderer(SDL_Renderer* renderer) : impl_(std::make_unique<Impl>(renderer)) {}
 Renderer::~Renderer() = default;
 
-void Renderer::Draw(Engine& engine) {
-  Impl& r = *impl_;
-  ++r.frame;
-  r.now = engine.Time().RealTime();
-  SDL_RenderGetScale(r.sdl, &r.outputScale.x, &r.outputScale.y);
-  SDL_SetRenderDrawColor(r.sdl, 0, 0, 0, 255);
-  SDL_RenderClear(r.sdl);
+void Renderer::Impl::Compose(Engine& engine) {
+  ++frame;
+  now = engine.Time().RealTime();
+  drawing.Clear();
+  refilled.clear();
+  nextChange = std::numeric_limits<double>::infinity();
+  SDL_RenderGetScale(sdl, &outputScale.x, &outputScale.y);
   auto items = CollectWorld(engine);
-  r.stats.drawnObjects = static_cast<int>(items.size());
+  stats.drawnObjects = static_cast<int>(items.size());
   if (items.empty()) {
     Canvas none;  // nothing to show yet: the plain app background, not black
-    r.DrawCanvasBackground(none);
+    DrawCanvasBackground(none);
   }
   for (const auto& item : items) {
-    if (item.canvas) r.DrawCanvasBackground(*item.canvas);
-    r.DrawObject(item);
+    if (item.canvas) DrawCanvasBackground(*item.canvas);
+    DrawObject(item);
   }
-  r.DrawToast();
-  r.EvictTexts(false);
-  r.SweepImages(false);
+  DrawToast();
+  EvictTexts(false);
+  SweepImages(false);
 }
+
+void Renderer::Impl::Submit(const SDL_Rect* clip, int first) {
+  drawing.Submit(sdl, clip, first);
+  std::swap(drawing, shown);
+  invalid = false;
+  ++stats.framesDrawn;
+  if (clip) ++stats.framesDrawnInPart;
+}
+
+void Renderer::Draw(Engine& engine) {
+  impl_->Compose(engine);
+  impl_->Submit();
+}
+
+bool Renderer::DrawIfChanged(Engine& engine) {
+  Impl& r = *impl_;
+  r.Compose(engine);
+  SDL_Rect area{0, 0, 0, 0};
+  int hiddenBefore = -1;
+  // Copied rectangles are exact where the render scale is 1 (the window at the canvas size).
+  const bool exact = r.outputScale.x == 1 && r.outputScale.y == 1;
+  const bool inPart =
+      !r.invalid && r.keepsPixels && r.drawing.ChangedArea(r.shown, r.refilled, exact, &area, &hiddenBefore);
+  const bool same = r.refilled.empty() && r.drawing == r.shown;
+  if (!r.invalid && (same || (inPart && (area.w <= 0 || area.h <= 0)))) {
+    ++r.stats.framesSkipped;
+    return false;
+  }
+  // Most of the screen changed: drawing it whole costs no more.
+  const bool whole = !inPart || area.w * area.h > kWidth * kHeight / 2;
+  r.Submit(whole ? nullptr : &area, whole ? -1 : hiddenBefore);
+  return true;
+}
+
+void Renderer::Invalidate() { impl_->invalid = true; }
+
+double Renderer::NextChangeAt() const { return impl_->nextChange; }
 
 void Renderer::Present() { SDL_RenderPresent(impl_->sdl); }
 

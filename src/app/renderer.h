@@ -37,6 +37,9 @@ class Renderer {
     uint64_t labelRenders = 0;  // label textures made by SDL_ttf
     uint64_t imageUploads = 0;  // Image pixels sent to a texture
     uint64_t spriteLoads = 0;   // sprite files read (found or not)
+    uint64_t framesDrawn = 0;   // frames drawn into the back buffer
+    uint64_t framesSkipped = 0; // frames DrawIfChanged found the same as the last one drawn
+    uint64_t framesDrawnInPart = 0;  // frames drawn only where they differed from the last one
     int drawnObjects = 0;       // objects visited by the last Draw
   };
 
@@ -48,6 +51,16 @@ class Renderer {
 
   // Clears and draws every canvas of the engine's world, then the toast. Does not present.
   void Draw(Engine& engine);
+  // The same, only when the picture differs from the last one drawn (or after Invalidate): false
+  // when it is the same, and then nothing was drawn and there is nothing to present. On a target
+  // that keeps its pixels (the software renderer) only the part of the screen that changed is drawn.
+  bool DrawIfChanged(Engine& engine);
+  // The next DrawIfChanged draws whatever the picture: the window lost what it showed (resized,
+  // uncovered, its renderer reset).
+  void Invalidate();
+  // Real time (the engine clock's) at which the picture of the last frame changes by itself (a
+  // text cursor blinks, a toast fades or ends); infinity when nothing does.
+  double NextChangeAt() const;
   void Present();
   // The last drawn frame as a PNG; call after Draw and before Present. False (logged) on failure.
   bool SaveScreenshot(const std::string& pngPath);

@@ -11,6 +11,23 @@
 
 namespace {
 std::runtime_error SdlError(const std::string& what) { return std::runtime_error(what + ": " + SDL_GetError()); }
+
+// Whether the renderer draws through OpenGL done in software (llvmpipe and the like: no GPU, as
+// under Xvfb). SDL's own software renderer draws this UI several times faster than that, starts
+// without compiling shaders and keeps its pixels between frames.
+bool SoftwareOpenGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  if (!SDL_GL_GetCurrentContext()) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto glGetString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = glGetString ? glGetString(0x1F01 /* GL_RENDERER */) : nullptr;
+  if (!name) return false;
+  const char* text = reinterpret_cast<const char*>(name);
+  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+    if (std::strstr(text, soft)) return true;
+  return false;
+}
 }  // namespace
 
 SdlSession::SdlSession(const SdlSessionOptions& options) {
@@ -20,6 +37,9 @@ SdlSession::SdlSession(const SdlSessionOptions& options) {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   // The screen may sleep unless the app asks otherwise (IDevice::SetNeverSleep); SDL's default is never.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // A software renderer in a window draws into the window's own framebuffer, not into a texture of
+  // yet another renderer that would then copy it to the window.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // SDL reads the window class from the environment; one set by the user wins.
   if (!options.windowClass.empty()) {
     setenv("SDL_VIDEO_X11_WMCLASS", options.windowClass.c_str(), 0);
@@ -60,6 +80,10 @@ SdlSession::SdlSession(const SdlSessionOptions& options) {
       if (options.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
     }
     renderer_ = SDL_CreateRenderer(window_, -1, rflags);
+    if (renderer_ && !(rflags & SDL_RENDERER_SOFTWARE) && SoftwareOpenGl(renderer_)) {
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+    }
     if (!renderer_ && !(rflags & SDL_RENDERER_SOFTWARE)) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) throw SdlError("No se puede crear el dibujado de la ventana");
   } catch (...) {

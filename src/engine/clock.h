@@ -41,6 +41,7 @@ class FrameTime {
     gameTime_ += dt;
     ++frameCount_;
   }
+  void Pass(double seconds) { gameTime_ += seconds; }
 
  private:
   const Clock& clock_;

@@ -39,6 +39,7 @@ Engine::~Engine() {
 
 void Engine::Frame(double dt) {
   current_ = this;
+  frameRequested_ = false;
   time_.Advance(dt);
   MainQueue::Drain();
   EventSources::PollAll();
@@ -48,6 +49,17 @@ void Engine::Frame(double dt) {
   auto systems = systems_;
   for (auto& [id, step] : systems) step();
   EndOfFrame();
+}
+
+Engine::FrameDue Engine::NextFrameDue() const {
+  const RoutineScheduler::Due routines = routines_.NextDue();
+  FrameDue due{false, routines.realTime};
+  // Game time follows real time while the loop sleeps (nothing moves that a long frame would spoil).
+  due.at = std::min(due.at, time_.RealTime() + (routines.gameTime - time_.GameTime()));
+  due.soon = frameRequested_ || routines.nextFrame || !firstRuns_.empty() || SceneLoadPending() ||
+             !pendingDestroy_.empty() || !pendingRemove_.empty() || !MainQueue::Empty() ||
+             due.at <= time_.RealTime();
+  return due;
 }
 
 Object* Engine::CreateObject(std::string name) {

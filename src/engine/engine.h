@@ -31,6 +31,11 @@ class Engine {
 
   // One frame of dt seconds of game time.
   void Frame(double dt);
+  // Game time that passed without frames while nothing moved (the app's loop slept): timed waits
+  // count it, the next frame's delta does not, so nothing that starts then jumps ahead.
+  void PassIdleTime(double seconds) {
+    if (seconds > 0) time_.Pass(seconds);
+  }
 
   // A live root object in the open scene.
   Object* CreateObject(std::string name);
@@ -70,6 +75,22 @@ class Engine {
 
   RoutineScheduler& Routines() { return routines_; }
   const FrameTime& Time() const { return time_; }
+
+  // Asked after a frame: whether the next one is needed `soon` (something moves or waits a frame:
+  // a frame was requested, a routine waits a frame or a condition, work was posted, a component
+  // awaits its first run, a scene is loading), otherwise the real time (the clock's) at which the
+  // earliest timed routine wait ends, infinity when none. Until then only input and work posted
+  // from other threads change anything, so the app's loop may sleep.
+  struct FrameDue {
+    bool soon = false;
+    double at;
+  };
+  FrameDue NextFrameDue() const;
+  // Called during a frame by what will change something in the next one too (a running tween, a
+  // scrolling texture, a per-frame hook, moving colliders).
+  static void RequestFrame() {
+    if (current_) current_->frameRequested_ = true;
+  }
 
   // Work run every frame after the routines (physics and the like); returns an id for removal.
   int AddFrameSystem(std::function<void()> step);
@@ -124,4 +145,5 @@ class Engine {
   std::map<int, std::function<void()>> systems_;
   int nextSystemId_ = 1;
   bool quitRequested_ = false;
+  bool frameRequested_ = false;
 };

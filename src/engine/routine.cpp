@@ -1,6 +1,7 @@
 #include "engine/routine.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "engine/clock.h"
@@ -139,6 +140,22 @@ void RoutineScheduler::Step() {
   }
   --stepping_;
   Sweep();
+}
+
+RoutineScheduler::Due RoutineScheduler::NextDue() const {
+  constexpr double kNever = std::numeric_limits<double>::infinity();
+  Due due{false, kNever, kNever};
+  for (auto& s : states_) {
+    if (s->finished || s->stopRequested) continue;
+    switch (s->wait) {
+      case WaitKind::None:
+      case WaitKind::NextFrame:
+      case WaitKind::Until: due.nextFrame = true; break;
+      case WaitKind::GameTime: due.gameTime = std::min(due.gameTime, s->until); break;
+      case WaitKind::RealTime: due.realTime = std::min(due.realTime, s->until); break;
+    }
+  }
+  return due;
 }
 
 void RoutineScheduler::Sweep() {

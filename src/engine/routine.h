@@ -200,6 +200,16 @@ class RoutineScheduler {
   void Clear();
   size_t Count() const { return states_.size(); }
 
+  // When the routines next need a frame: the next one (a routine waiting a frame, or a condition
+  // that is checked every frame), or when the earliest timed wait ends, in real or in game time
+  // (infinity when none).
+  struct Due {
+    bool nextFrame = false;
+    double realTime;
+    double gameTime;
+  };
+  Due NextDue() const;
+
  private:
   void Resume(RoutineState& s);
   void Destroy(RoutineState& s);

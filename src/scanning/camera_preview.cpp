@@ -1,7 +1,5 @@
 #include "scanning/camera_preview.h"
 
-#include <cstring>
-
 #include "engine/object.h"
 
 void CameraPreview::Attach(IDeviceCam& camera, Image& image) {
@@ -16,14 +14,12 @@ void CameraPreview::Attach(IDeviceCam& camera, Image& image) {
 void CameraPreview::Refresh() {
   if (!Attached()) return;
   ICameraCapture* capture = camera_->Texture();
-  if (!capture || capture->FrameSerial() == lastSerial_) return;
-  int w = capture->CurrentWidth(), h = capture->CurrentHeight();
-  if (w <= 0 || h <= 0) return;
-  auto& bytes = image_->MutablePixels(w, h);
+  if (!capture) return;
+  CameraFrame frame = capture->LatestFrame();
+  if (!frame.pixels || frame.serial == lastSerial_) return;
+  if (frame.width <= 0 || frame.height <= 0 || frame.pixels->size() != size_t(frame.width) * size_t(frame.height)) return;
   // The capture's pixels are r, g, b, a bytes in memory, which is the image's layout.
-  thread_local Pixels frame;
-  if (!capture->CopyFrame(frame) || frame.size() != size_t(w) * h) return;
-  std::memcpy(bytes.data(), frame.data(), frame.size() * sizeof(uint32_t));
-  image_->Touch();
-  lastSerial_ = capture->FrameSerial();
+  const auto* bytes = reinterpret_cast<const uint8_t*>(frame.pixels->data());
+  image_->SharePixels(frame.width, frame.height, frame.pixels, bytes);
+  lastSerial_ = frame.serial;
 }

@@ -1,5 +1,7 @@
 #pragma once
-// Copies the camera's current frame into a preview texture widget when a new one has arrived.
+// Shows the camera's newest frame in a preview texture widget when a new one has arrived. The
+// widget shares the camera's frame (frames never change once delivered): nothing is copied until
+// the renderer uploads it.
 #include <cstdint>
 
 #include "engine/ref.h"

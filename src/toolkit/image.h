@@ -3,6 +3,8 @@
 // texture-coordinate rectangle, turned and scaled by the object's local rotation and scale.
 // Camera previews and videos write their frames here; `version` tells the renderer to upload.
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "toolkit/widget.h"
@@ -14,12 +16,15 @@ class Image : public Widget {
 
   void SetPixels(int width, int height, const uint8_t* rgba);
   void SetPixels(int width, int height, std::vector<uint8_t> rgba);
-  // Direct access for writers that fill the buffer in place; call Touch() after writing.
+  // Shows pixels kept by someone else without copying them (a camera frame): `owner` keeps the
+  // width x height RGBA bytes at `rgba` alive and unchanged for as long as the image shows them.
+  void SharePixels(int width, int height, std::shared_ptr<const void> owner, const uint8_t* rgba);
+  // The image's own buffer, for writers that fill it in place; call Touch() after writing.
   std::vector<uint8_t>& MutablePixels(int width, int height);
   void Touch() { ++version_; }
   void Clear();
 
-  const std::vector<uint8_t>& Pixels() const { return pixels_; }
+  std::span<const uint8_t> Pixels() const;
   int TextureWidth() const { return width_; }
   int TextureHeight() const { return height_; }
   uint64_t Version() const { return version_; }
@@ -29,6 +34,8 @@ class Image : public Widget {
 
  private:
   std::vector<uint8_t> pixels_;
+  std::shared_ptr<const void> sharedOwner_;  // set while shared pixels are shown
+  const uint8_t* shared_ = nullptr;
   int width_ = 0;
   int height_ = 0;
   uint64_t version_ = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/clock.h"
+#include "engine/engine.h"
 
 namespace {
 float Ease(const std::string& method, float f) {
@@ -42,6 +43,7 @@ void Tween::Sample(float factor, bool isFinished) {
 }
 
 void Tween::OnFrame() {
+  Engine::RequestFrame();  // while it runs, every frame moves something (or ends its delay)
   double now = Time().GameTime();
   if (!started_) {
     started_ = true;

@@ -1,6 +1,7 @@
 #include "ui/scroll_texture.h"
 
 #include "engine/clock.h"
+#include "engine/engine.h"
 #include "engine/object.h"
 #include "toolkit/image.h"
 
@@ -10,6 +11,7 @@ void ScrollTexture::OnFirstRun() {
 }
 
 void ScrollTexture::OnFrame() {
+  Engine::RequestFrame();
   offsetx = static_cast<float>(Time().GameTime()) * scrollSpeedX;
   offsety = static_cast<float>(Time().GameTime()) * scrollSpeedY;
   recto = {offsetx, offsety, 1, 1};

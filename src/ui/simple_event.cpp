@@ -1,11 +1,20 @@
 #include "ui/simple_event.h"
 
+#include "engine/engine.h"
+
 namespace {
 Routine Delayed(SimpleEvent& e, float time) {
   co_await WaitGameTime{time};
   e.ExecuteEvent();
 }
 }  // namespace
+
+void SimpleEvent::OnFrame() {
+  // A bound per-frame hook may change anything at any frame.
+  if (!OnExecUpdate.HasListeners()) return;
+  Engine::RequestFrame();
+  OnExecUpdate.Raise();
+}
 
 void SimpleEvent::ExecuteWithDelay(float time) { StartRoutine(Delayed(*this, time)); }
 

@@ -23,7 +23,7 @@ class SimpleEvent : public Component {
  protected:
   void OnCreated() override { OnExecCreated.Raise(); }
   void OnFirstRun() override { OnExecStart.Raise(); }
-  void OnFrame() override { OnExecUpdate.Raise(); }
+  void OnFrame() override;
   void OnQuit() override { OnExecQuit.Raise(); }
   void OnDisabled() override { OnExecDisable.Raise(); }
   void OnEnabled() override { OnExecEnable.Raise(); }

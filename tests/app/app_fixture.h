@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -13,6 +14,9 @@
 #include "support/runtime.h"
 
 void RegisterAllComponents();
+
+// The app's backend modules, for the in-process runs (the binary finds them beside itself).
+inline const bool kBuiltModules = setenv("QB_MODULE_DIR", QB_MODULE_BUILD_DIR, 0) == 0;
 
 struct RunResult {
   int status = -1;

@@ -16,7 +16,8 @@ struct Parsed {
 };
 
 Parsed Parse(std::vector<std::string> args) {
-  args.insert(args.begin(), "quimbaro");
+  // A test binary lies far from the assets, which --scene is checked against.
+  args.insert(args.begin(), {"quimbaro", "--assets-dir", QB_ASSETS_DIR});
   std::vector<const char*> argv;
   for (auto& a : args) argv.push_back(a.c_str());
   Parsed p;

@@ -83,7 +83,7 @@ TEST_F(DriverTest, ALineItCannotCarryOutStopsTheRunNamingTheLine) {
       {"scene 3-mainmenu-screen\ncall Canvas/Title.Fly\n", "test.script:2: no operation Fly"},
       {"wait soon\n", "test.script:1: wait needs a number"},
       {"scene no-such-scene\n", "test.script:1: cannot load scene 'no-such-scene'"},
-      {"camera 2147483648\n", "test.script:1: camera index out of range: 2147483648"},
+      {"camera 2147483648\n", "test.script:1: no such camera: 2147483648"},
       {"scene 3-mainmenu-screen\ncall @GameDataManager.UpdateCredits 1e300\n",
        "test.script:2: UpdateCredits failed: cannot convert argument: number out of range"},
   };

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/log.h"
+#include "engine/main_queue.h"
 #include "engine/routine.h"
 #include "support/runtime.h"
 #include "test_components.h"
@@ -158,5 +161,42 @@ TEST_F(RoutineTest, AValuedRoutineHandsItsValueToTheAwaitingOneAndAFailureEndsBo
   rt.Advance(1);
   EXPECT_TRUE(abandoned.empty());
   EXPECT_EQ(rt.engine.Routines().Count(), 0u);
+}
+Routine WaitsReal(double seconds) { co_await WaitRealTime{seconds}; }
+Routine WaitsGame(double seconds) { co_await WaitGameTime{seconds}; }
+Routine WaitsFrame() { co_await NextFrame{}; }
+
+TEST_F(RoutineTest, TheEngineTellsWhenItsNextFrameIsDue) {
+  rt.Step();
+  Probe* p = Make();
+  rt.Step();
+  EXPECT_FALSE(rt.engine.NextFrameDue().soon);
+  EXPECT_TRUE(std::isinf(rt.engine.NextFrameDue().at)) << "nothing waits: only input or posted work";
+
+  p->StartRoutine(WaitsReal(3));
+  p->StartRoutine(WaitsGame(2));
+  Engine::FrameDue due = rt.engine.NextFrameDue();
+  EXPECT_FALSE(due.soon);
+  EXPECT_NEAR(due.at, rt.clock.Now() + 2, 1e-9) << "the game-time wait, counted in real time";
+  rt.Advance(2.1);
+  EXPECT_NEAR(rt.engine.NextFrameDue().at, rt.clock.Now() + 0.9, 1e-6);
+
+  p->StartRoutine(WaitsFrame());
+  EXPECT_TRUE(rt.engine.NextFrameDue().soon);
+  rt.Step();
+  EXPECT_FALSE(rt.engine.NextFrameDue().soon);
+
+  MainQueue::Post([] {});
+  EXPECT_TRUE(rt.engine.NextFrameDue().soon) << "posted work runs in the next frame";
+  rt.Step();
+  EXPECT_FALSE(rt.engine.NextFrameDue().soon);
+}
+
+TEST_F(RoutineTest, AFrameAskedForDuringAFrameIsDueAndOnlyForTheNextOne) {
+  rt.Step();
+  Engine::RequestFrame();  // outside a frame it is the next frame's business too
+  EXPECT_TRUE(rt.engine.NextFrameDue().soon);
+  rt.Step();
+  EXPECT_FALSE(rt.engine.NextFrameDue().soon);
 }
 }  // namespace

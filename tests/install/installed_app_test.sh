@@ -15,6 +15,10 @@ for f in bin/quimbaro share/quimbaro/scenes/2-MainGameScreen.json share/quimbaro
          share/man/man6/quimbaro.6.gz share/doc/quimbaro/copyright share/doc/quimbaro/changelog.gz; do
   [ -e "$work/prefix/$f" ] || fail "the install has no $f"
 done
+# The backends the app opens when a screen first needs them, where it looks for them.
+for module in video camera ar; do
+  [ -n "$(cd "$work/prefix" && find . -path "*/quimbaro/quimbaro-$module.so")" ] || fail "the install has no quimbaro-$module.so"
+done
 for size in 16 32 48 64 128 256 512; do
   icon="$work/prefix/share/icons/hicolor/${size}x$size/apps/$app_id.png"
   [ -e "$icon" ] || fail "no ${size}x$size icon"
@@ -22,8 +26,8 @@ for size in 16 32 48 64 128 256 512; do
   [ "$(od -An -tu1 -j16 -N8 "$icon" | tr -s ' ')" = "$(printf ' 0 0 %d %d 0 0 %d %d' $((size / 256)) $((size % 256)) $((size / 256)) $((size % 256)))" ] ||
     fail "the ${size}x$size icon is not ${size}x$size"
 done
-# Only the app: no tests, benchmarks, test data, libraries or headers.
-extra="$(cd "$work/prefix" && find . -type f | grep -Ev '^\./(bin/quimbaro|share/(quimbaro|applications|metainfo|icons/hicolor|man/man6|doc/quimbaro)/)' || true)"
+# Only the app and its backend modules: no tests, benchmarks, test data, other libraries or headers.
+extra="$(cd "$work/prefix" && find . -type f | grep -Ev '^\./(bin/quimbaro|share/(quimbaro|applications|metainfo|icons/hicolor|man/man6|doc/quimbaro)/|lib/([a-z0-9_-]+/)?quimbaro/quimbaro-(video|camera|ar)\.so$)' || true)"
 [ -z "$extra" ] || fail "the install holds more than the app: $extra"
 leaked="$(cd "$work/prefix" && find . | grep -Ei 'test|bench|qr-photos' || true)"
 [ -z "$leaked" ] || fail "test or benchmark files are installed: $leaked"

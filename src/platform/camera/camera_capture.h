@@ -13,8 +13,18 @@ constexpr uint32_t PackRgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
   return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24;
 }
 
+// A frame as the device delivered it. Its pixels are never changed afterwards, so a preview and a
+// decoder may both hold them, on any thread, without copying.
+struct CameraFrame {
+  std::shared_ptr<const Pixels> pixels;  // width x height, top row first; null before the first frame
+  int width = 0;
+  int height = 0;
+  uint64_t serial = 0;  // increases with every new frame
+};
+
 // One open capture of a camera device. Main loop only; implementations grab off the main loop
-// so that no call here waits for the device.
+// so that no call here waits for the device, and wake the main loop (MainQueue::Wake) with each
+// new frame.
 class ICameraCapture {
  public:
   virtual ~ICameraCapture() = default;
@@ -27,11 +37,8 @@ class ICameraCapture {
   virtual std::string DeviceName() const = 0;
   virtual int RotationAngle() const = 0;  // degrees, clockwise
   virtual bool VerticallyMirrored() const = 0;
-  // Copies the current frame (CurrentWidth x CurrentHeight pixels, top row first) into `out`,
-  // resizing it when needed. False when no frame has arrived yet.
-  virtual bool CopyFrame(Pixels& out) const = 0;
-  // Increases whenever a new frame arrives; lets a preview skip copies of an unchanged frame.
-  virtual uint64_t FrameSerial() const = 0;
+  // The current frame; its serial tells a new frame from one already seen.
+  virtual CameraFrame LatestFrame() const = 0;
 };
 
 // Opens captures of the default camera device. Reached through Service<ICameraService>; with no

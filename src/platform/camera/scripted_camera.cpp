@@ -9,6 +9,14 @@ void ScriptedCamera::Show(int width, int height, Pixels pixels) {
   Show(Frame{std::move(pixels), width, height});
 }
 
+void ScriptedCamera::Show(Frame frame) { ShowSequence({std::move(frame)}); }
+
+void ScriptedCamera::ShowSequence(std::vector<Frame> frames) {
+  frames_.clear();
+  for (Frame& f : frames) frames_.push_back({std::make_shared<const Pixels>(std::move(f.pixels)), f.width, f.height});
+  ++changes_;
+}
+
 bool ScriptedCamera::ShowFile(const std::string& path) {
   cv::Mat bgr = cv::imread(path, cv::IMREAD_COLOR);
   if (bgr.empty()) return false;
@@ -51,14 +59,12 @@ int ScriptedCamera::CurrentHeight() const {
   return i < 0 ? (frames_.empty() ? 0 : startupWidth) : frames_[i].height;
 }
 
-bool ScriptedCamera::CopyFrame(Pixels& out) const {
+CameraFrame ScriptedCamera::LatestFrame() const {
   int i = FrameIndex();
-  if (i < 0) return false;
-  out = frames_[i].pixels;
-  return true;
+  if (i < 0) return {};
+  const Shown& f = frames_[size_t(i)];
+  return {f.pixels, f.width, f.height, changes_ * 100000 + uint64_t(i + 1)};
 }
-
-uint64_t ScriptedCamera::FrameSerial() const { return changes_ * 100000 + uint64_t(FrameIndex() + 1); }
 
 bool ScriptedCameraService::ShowFile(const std::string& path, std::string* error) {
   shownFiles.push_back(path);

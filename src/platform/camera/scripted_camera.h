@@ -28,14 +28,8 @@ class ScriptedCamera : public ICameraCapture {
 
   // A single frame of this size shown from now on (black when `pixels` is empty).
   void Show(int width, int height, Pixels pixels = {});
-  void Show(Frame frame) {
-    frames_ = {std::move(frame)};
-    ++changes_;
-  }
-  void ShowSequence(std::vector<Frame> frames) {
-    frames_ = std::move(frames);
-    ++changes_;
-  }
+  void Show(Frame frame);
+  void ShowSequence(std::vector<Frame> frames);
   // Shows an image file (PNG, JPEG), as the scripted driver's camera command does; false when unreadable.
   bool ShowFile(const std::string& path);
 
@@ -50,14 +44,17 @@ class ScriptedCamera : public ICameraCapture {
   std::string DeviceName() const override { return deviceName; }
   int RotationAngle() const override { return rotation; }
   bool VerticallyMirrored() const override { return mirrored; }
-  bool CopyFrame(Pixels& out) const override;
-  uint64_t FrameSerial() const override;
+  CameraFrame LatestFrame() const override;
   // Index of the frame on show now, or -1 while starting or without frames.
   int FrameIndex() const;
 
  private:
   bool Starting() const;
-  std::vector<Frame> frames_;
+  struct Shown {
+    std::shared_ptr<const Pixels> pixels;
+    int width = 0, height = 0;
+  };
+  std::vector<Shown> frames_;
   bool playing_ = false;
   double playedAt_ = 0;
   uint64_t changes_ = 0;

@@ -39,7 +39,18 @@ void PhysicsSystem::Unregister(Collider& c) {
   Deliver(world_->Remove(id));
 }
 
+namespace {
+bool SamePose(const PhysicsPose& a, const PhysicsPose& b) {
+  return a.position == b.position && a.rotation.x == b.rotation.x && a.rotation.y == b.rotation.y &&
+         a.rotation.z == b.rotation.z && a.rotation.w == b.rotation.w;
+}
+}  // namespace
+
 void PhysicsSystem::Step() {
+  // A collider that moved may enter or leave a trigger in the steps after: the loop keeps stepping
+  // until a step in which nothing moved and nothing was raised.
+  bool moved = false;
+  std::erase_if(placed_, [this](const auto& entry) { return !world_->Find(entry.first); });
   // Every collider follows its object (a die's face markers follow the die).
   for (Collider* c : colliders_) {
     // A panel that pops in by scale changes its colliders' sizes as it goes.
@@ -47,9 +58,15 @@ void PhysicsSystem::Step() {
     const ColliderDesc* now = world_->Find(c->id_);
     if (now && (desc.shape != now->shape || !(desc.halfExtents == now->halfExtents) || desc.radius != now->radius))
       world_->Reshape(c->id_, desc);
-    world_->SetPose(c->id_, c->Pose());
+    const PhysicsPose pose = c->Pose();
+    auto [last, added] = placed_.try_emplace(c->id_, pose);
+    if (added || !SamePose(last->second, pose)) moved = true;
+    last->second = pose;
+    world_->SetPose(c->id_, pose);
   }
-  Deliver(world_->Step());
+  const std::vector<TriggerEvent> events = world_->Step();
+  if (moved || !events.empty()) Engine::RequestFrame();
+  Deliver(events);
 }
 
 void PhysicsSystem::Deliver(const std::vector<TriggerEvent>& events) {

@@ -5,6 +5,7 @@
 // Installs itself as the engine's frame system and provides itself as Service<PhysicsSystem>; one
 // at a time; it must not outlive the engine it was made for.
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/service.h"
@@ -36,6 +37,7 @@ class PhysicsSystem {
   Engine& engine_;
   std::unique_ptr<IPhysicsWorld> world_;
   std::vector<Collider*> colliders_;  // registered, in the order they joined
+  std::unordered_map<int, PhysicsPose> placed_;  // each collider's pose at the last step
   int systemId_ = 0;
   ServiceScope<PhysicsSystem> scope_{this};
 };

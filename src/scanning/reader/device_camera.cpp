@@ -1,5 +1,7 @@
 #include "scanning/reader/device_camera.h"
 
+#include <algorithm>
+
 #include "engine/service.h"
 
 namespace {
@@ -63,13 +65,13 @@ int32_t DeviceCamera::GetChecksum() {
 Pixels DeviceCamera::GetPixels(Pixels data) {
   if (!WebCam) return {};
   const size_t size = size_t(WebCam->CurrentWidth()) * size_t(WebCam->CurrentHeight());
+  const CameraFrame frame = WebCam->LatestFrame();
   if (data.size() == size && size > 0 && WebCam->IsPlaying()) {
-    WebCam->CopyFrame(data);
+    if (frame.pixels && frame.pixels->size() == size) std::copy(frame.pixels->begin(), frame.pixels->end(), data.begin());
     return data;
   }
-  Pixels fresh;
-  if (!WebCam->CopyFrame(fresh)) fresh.assign(size, 0);
-  return fresh;
+  if (frame.pixels) return *frame.pixels;
+  return Pixels(size, 0);
 }
 
 float DeviceCamera::GetRotation() { return WebCam ? -float(WebCam->RotationAngle()) : 0.0f; }

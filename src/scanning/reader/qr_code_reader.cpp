@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "engine/clock.h"
 #include "engine/log.h"
+#include "engine/main_queue.h"
 #include "engine/service.h"
 #include "platform/device/device.h"
 #include "scanning/reader/qr_parser.h"
@@ -153,13 +154,20 @@ void QRCodeReader::Update() {
   }
 
   if (NeedsSize()) return;
-  const bool playing = camera_->IsPlaying();
-  if (playing) front_ = camera_->GetPixels(std::move(front_));
+  // The camera's newest frame, when a new one has come and has the decode size; otherwise the one
+  // handed over before is decoded again.
+  CameraFrame frame;
+  if (ICameraCapture* capture = camera_->Texture(); capture && camera_->IsPlaying()) frame = capture->LatestFrame();
+  const bool fresh = frame.pixels && frame.serial != handedSerial_ && frame.width == camera_->Width() &&
+                     frame.height == camera_->Height();
+  if (fresh) handedSerial_ = frame.serial;
   {
     std::lock_guard lock(shared_->mutex);
-    if (playing) shared_->pixels.swap(front_);
-    shared_->width = camera_->Width();
-    shared_->height = camera_->Height();
+    if (fresh) {
+      shared_->pixels = std::move(frame.pixels);
+      shared_->width = frame.width;
+      shared_->height = frame.height;
+    }
     shared_->parserPixelAvailable = true;
   }
 
@@ -182,7 +190,7 @@ void QRCodeReader::MainThreadDecode() {
   if (!shared_->parserPixelAvailable || camera_->Width() == 0) return;
   Log::Info("Scan..." + std::to_string(camera_->Width()) + " / " + std::to_string(camera_->Height()));
   try {
-    shared_->qrResult = result_->Decode(&shared_->pixels, camera_->Width(), camera_->Height());
+    shared_->qrResult = result_->Decode(shared_->pixels.get(), shared_->width, shared_->height);
     shared_->parserPixelAvailable = false;
   } catch (const std::exception& e) {
     Log::Error(e.what());
@@ -194,14 +202,14 @@ void QRCodeReader::WorkerLoop(std::stop_token stop, std::shared_ptr<Shared> shar
                               int intervalMs) {
   Log::Info("Scan QR Code thread..");
   const auto interval = std::chrono::milliseconds(intervalMs);
-  Pixels work;
   while (!stop.stop_requested()) {
+    // The frame is shared, not copied: the main loop hands over the next one while this one decodes.
+    std::shared_ptr<const Pixels> work;
     int width = 0, height = 0;
     {
       std::unique_lock lock(shared->mutex);
       if (shared->qrResult) return;
       if (shared->status == ReadStatus::Running && shared->parserPixelAvailable && shared->width != 0) {
-        // A private copy, so the main loop can hand over the next frame while this one decodes.
         work = shared->pixels;
         width = shared->width;
         height = shared->height;
@@ -210,13 +218,14 @@ void QRCodeReader::WorkerLoop(std::stop_token stop, std::shared_ptr<Shared> shar
     if (width != 0) {
       std::optional<QRResult> found;
       try {
-        found = decoder->Decode(&work, width, height);
+        found = decoder->Decode(work.get(), width, height);
       } catch (const std::exception& e) {
         Log::Error(TypeName(e) + " " + e.what());
         continue;  // the frame flag stays up: try again at once
       }
       std::unique_lock lock(shared->mutex);
       if (stop.stop_requested()) return;  // a stopped scan stores nothing
+      if (found) MainQueue::Wake();      // delivered in the main loop's next step
       shared->qrResult = std::move(found);
       shared->parserPixelAvailable = false;
       shared->wake.wait_for(lock, stop, interval, [] { return false; });
@@ -235,11 +244,10 @@ void QRCodeReader::Destroy() {
   result_.reset();
   {
     std::lock_guard lock(shared_->mutex);
-    shared_->pixels.clear();
+    shared_->pixels.reset();
     shared_->parserPixelAvailable = false;
     shared_->qrResult.reset();
   }
-  front_.clear();
   if (camera_) camera_->Destroy();
   camera_.reset();
 }

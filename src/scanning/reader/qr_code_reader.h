@@ -1,7 +1,9 @@
 #pragma once
-// The QR reader: waits for the camera to settle, copies a frame every frame of a running scan and
-// decodes it on a worker of its own (one per scan) or on the main loop; results reach the scan's
-// callback only in Update, on the main loop. Not copyable; destroying it joins its workers.
+// The QR reader: waits for the camera to settle, hands the camera's newest frame to the decode in
+// every step of a running scan and decodes it on a worker of its own (one per scan) or on the main
+// loop; results reach the scan's callback only in Update, on the main loop. Camera frames never
+// change once delivered, so the hand-over shares them instead of copying. Not copyable; destroying
+// it joins its workers.
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -45,8 +47,8 @@ class QRCodeReader : public IReader {
   struct Shared {
     std::mutex mutex;
     std::condition_variable_any wake;
-    Pixels pixels;                      // the frame handed to the decode
-    int width = 0, height = 0;          // its decode size
+    std::shared_ptr<const Pixels> pixels;  // the frame handed to the decode: the camera's own
+    int width = 0, height = 0;             // its size, the decode size
     bool parserPixelAvailable = false;  // a frame is waiting to be decoded
     std::optional<QRResult> qrResult;   // the result slot
     std::atomic<ReadStatus> status{ReadStatus::İnitialize};
@@ -71,7 +73,7 @@ class QRCodeReader : public IReader {
   Callback<IReader&> statusChanged_;
   Callback<IReader&> onReady_;
   std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
-  Pixels front_;  // filled from the camera outside the lock, then swapped in
+  uint64_t handedSerial_ = 0;  // the camera frame handed over last
   ScanCallback callback_;
   float mainThreadLastDecode_ = 0;
   int32_t webcamFrameDelayed_ = 0;

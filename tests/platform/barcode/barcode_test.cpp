@@ -139,3 +139,23 @@ TEST(ZXingDecoder, TinyFramesSkipTheHalfSizePasses) {
     EXPECT_FALSE(decoder.DecodeGrey(grey.data(), w, h, w)) << w << "x" << h;
   }
 }
+
+TEST(RgbaToGrey, IsTheBt601LumaOfEveryPixelWhateverTheLength) {
+  // Every red and green level, blue running the other way; then lengths around the 8-pixel steps.
+  std::vector<uint32_t> all(256 * 256);
+  for (size_t i = 0; i < all.size(); ++i)
+    all[i] = uint32_t(i & 255) | uint32_t((i >> 8) & 255) << 8 | uint32_t(255 - (i & 255)) << 16 | uint32_t((i * 7) & 255) << 24;
+  std::vector<uint8_t> grey(all.size());
+  RgbaToGrey(all.data(), 256, 256, grey.data());
+  for (size_t i = 0; i < all.size(); ++i) {
+    const uint32_t p = all[i];
+    const int want = (306 * int(p & 0xff) + 601 * int((p >> 8) & 0xff) + 117 * int((p >> 16) & 0xff) + 512) >> 10;
+    ASSERT_EQ(grey[i], want) << "pixel " << i;
+  }
+  for (int n : {1, 7, 8, 9, 15, 17}) {
+    std::vector<uint8_t> part(size_t(n) + 1, 42);
+    RgbaToGrey(all.data() + 1000, n, 1, part.data());
+    for (int i = 0; i < n; ++i) EXPECT_EQ(part[size_t(i)], grey[size_t(1000 + i)]) << n;
+    EXPECT_EQ(part[size_t(n)], 42) << "nothing written past the end";
+  }
+}

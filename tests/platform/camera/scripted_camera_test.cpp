@@ -13,17 +13,19 @@ TEST(ScriptedCamera, SettlesAfterItsTimeAndPlaysFramesAtItsRate) {
   cam.Play();
   now = 0.4;
   EXPECT_EQ(cam.CurrentWidth(), 16);
-  Pixels p;
-  EXPECT_FALSE(cam.CopyFrame(p));
+  EXPECT_FALSE(cam.LatestFrame().pixels);
   now = 0.55;
   EXPECT_EQ(cam.CurrentWidth(), 2);
-  ASSERT_TRUE(cam.CopyFrame(p));
-  EXPECT_EQ(p[0], PackRgba(1, 0, 0));
+  CameraFrame first = cam.LatestFrame();
+  ASSERT_TRUE(first.pixels);
+  EXPECT_EQ((*first.pixels)[0], PackRgba(1, 0, 0));
   now = 0.65;
-  ASSERT_TRUE(cam.CopyFrame(p));
-  EXPECT_EQ(p[0], PackRgba(2, 0, 0));
+  CameraFrame second = cam.LatestFrame();
+  ASSERT_TRUE(second.pixels);
+  EXPECT_EQ((*second.pixels)[0], PackRgba(2, 0, 0));
+  EXPECT_NE(second.serial, first.serial);
   now = 0.75;  // loops
-  ASSERT_TRUE(cam.CopyFrame(p));
-  EXPECT_EQ(p[0], PackRgba(1, 0, 0));
+  ASSERT_TRUE(cam.LatestFrame().pixels);
+  EXPECT_EQ((*cam.LatestFrame().pixels)[0], PackRgba(1, 0, 0));
   EXPECT_EQ(cam.plays, 1);
 }

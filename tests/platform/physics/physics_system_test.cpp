@@ -75,6 +75,19 @@ TEST_F(PhysicsSystemTest, TriggerObjectsComponentsHearWhoEntersAndLeaves) {
   EXPECT_EQ(probe->seen.back(), "exit faces/3");
 }
 
+TEST_F(PhysicsSystemTest, MovingCollidersAskForTheNextFrameAndStillOnesDoNot) {
+  Volume();
+  auto roots = rt.Spawn(R"({"name": "Dice", "tag": "dice", "position": [5, 0, 0],
+      "components": [{"type": "Collider", "size": [1, 1, 1]}]})");
+  rt.Step(3);
+  EXPECT_FALSE(rt.engine.NextFrameDue().soon);
+  roots[0]->transform.position = {0, 0, 0};
+  rt.Step();
+  EXPECT_TRUE(rt.engine.NextFrameDue().soon) << "it moved and entered";
+  rt.Step();
+  EXPECT_FALSE(rt.engine.NextFrameDue().soon) << "a step with nothing moving, nothing raised";
+}
+
 TEST_F(PhysicsSystemTest, AColliderSwitchedOffInsideLeavesAtOnce) {
   Object* volume = Volume();
   auto* probe = volume->AddComponent<TriggerProbe>();

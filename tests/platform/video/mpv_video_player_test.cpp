@@ -39,6 +39,24 @@ class MpvPlayerTest : public testing::Test {
   Recorder rec;
 };
 
+int Threads() {
+  int n = 0;
+  for ([[maybe_unused]] auto& t : fs::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+TEST(MpvPlayer, IsSetUpOnlyWhenItFirstOpensSomething) {
+  const int before = Threads();
+  MpvVideoPlayer idle(MpvOptions{"null", 8.0});
+  idle.SetSource("file://" + Data("one_second.mp4"));
+  idle.SetLooping(true);
+  EXPECT_EQ(Threads(), before) << "a player that has not played yet runs nothing";
+  idle.Prepare();
+  EXPECT_GT(Threads(), before);
+  EXPECT_TRUE(idle.Looping());
+  MainQueue::Clear();
+}
+
 TEST_F(MpvPlayerTest, PlaysAFileToItsEndIntoRgbaFrames) {
   ASSERT_TRUE(player.Ok());
   player.SetSource("file://" + Data("one_second.mp4"));
@@ -117,6 +135,19 @@ TEST_F(MpvPlayerTest, LocalPathsAreTakenLiterally) {
   ASSERT_TRUE(DrainUntil([&] { return rec.ends == 1 || !rec.errors.empty(); }));
   EXPECT_TRUE(rec.errors.empty());
   fs::remove_all(dir);
+}
+
+TEST_F(MpvPlayerTest, NonSquarePixelsEndUpAtTheDisplaySize) {
+  // Frames are drawn from the decoded size on; once mpv reports the display size they follow it.
+  std::vector<std::pair<int, int>> sizes;
+  player.onFrameReady = [&](std::int64_t) { sizes.emplace_back(player.Frame().width, player.Frame().height); };
+  player.SetSource("file://" + Data("wide_pixels.mp4"));
+  player.Play();
+  ASSERT_TRUE(DrainUntil([&] { return rec.ends == 1; }));
+  ASSERT_GE(sizes.size(), 5u);
+  for (auto [w, h] : sizes) EXPECT_TRUE((w == 160 || w == 320) && h == 120) << w << "x" << h;
+  EXPECT_EQ(sizes.back(), std::make_pair(320, 120));
+  EXPECT_EQ(player.Frame().pixels.size(), 320u * 120u * 4u);
 }
 
 TEST_F(MpvPlayerTest, PauseStopAndPlayAgain) {

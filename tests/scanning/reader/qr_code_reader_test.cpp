@@ -23,6 +23,7 @@ class ScriptedDecoder : public IResult {
     threads.push_back(std::this_thread::get_id());
     lastSize = {width, height};
     lastPixels = colors ? colors->size() : 0;
+    lastData = colors ? colors->data() : nullptr;
     if (failures > 0) {
       --failures;
       throw std::runtime_error("sensor glitch");
@@ -40,6 +41,7 @@ class ScriptedDecoder : public IResult {
   std::vector<std::thread::id> threads;
   std::pair<int, int> lastSize;
   size_t lastPixels = 0;
+  const uint32_t* lastData = nullptr;
 };
 
 class Reader : public testing::Test {
@@ -170,6 +172,34 @@ TEST_F(Reader, MainLoopDecodeRunsEveryIntervalAndDeliversNextStep) {
   r->Update();
   Frame(*r);
   EXPECT_EQ(got.size(), 2u);
+}
+
+TEST_F(Reader, TheDecodeGetsTheCamerasOwnFrameAndTheNewestOneOnceItArrives) {
+  auto r = Make(false);
+  Settle(*r);
+  r->Scan([](const std::string&, const std::string&) {});
+  const Pixels* first = cam.capture->LatestFrame().pixels.get();
+  rt.Advance(0.2);
+  Frame(*r);
+  ASSERT_EQ(scripted->Calls(), 1);
+  EXPECT_EQ(scripted->lastData, first->data());  // shared, not copied
+  // No new frame: the same one is decoded again.
+  rt.Advance(0.2);
+  Frame(*r);
+  ASSERT_EQ(scripted->Calls(), 2);
+  EXPECT_EQ(scripted->lastData, first->data());
+  cam.capture->Show(CodeFrame("QV24451MR3", 320, 240));
+  const Pixels* second = cam.capture->LatestFrame().pixels.get();
+  rt.Advance(0.2);
+  Frame(*r);
+  ASSERT_EQ(scripted->Calls(), 3);
+  EXPECT_EQ(scripted->lastData, second->data());
+  // A frame of another size is not decoded at the old decode size.
+  cam.capture->Show(CodeFrame("", 160, 120));
+  rt.Advance(0.2);
+  Frame(*r);
+  EXPECT_EQ(scripted->lastSize, (std::pair<int, int>{320, 240}));
+  EXPECT_NE(scripted->lastPixels, 160u * 120u);
 }
 
 TEST_F(Reader, MainLoopFailureEndsTheStepAndRetriesNextFrame) {

@@ -4,12 +4,13 @@
 #include <mutex>
 #include <opencv2/imgproc.hpp>
 
+#include "engine/main_queue.h"
 #include "platform/ar/opencv/tracked_image_states.h"
 
 struct OrbImageTracker::Shared {
   std::mutex mutex;
   std::condition_variable_any wake;
-  Pixels pixels;  // the frame handed to the worker
+  std::shared_ptr<const Pixels> pixels;  // the frame handed to the worker: the camera's own
   int width = 0, height = 0;
   bool frameWaiting = false;
   // Bumped by Start and Stop: the worker starts its states afresh and results of an earlier run
@@ -37,14 +38,14 @@ void OrbImageTracker::WorkerLoop(std::stop_token stop, Shared& shared, OrbImageM
   for (int i = 0; i < matcher.Count(); ++i) names.push_back(matcher.Name(i));
   TrackedImageStates states(matcher.Options());
   uint64_t statesGeneration = 0;
-  Pixels work;
+  std::shared_ptr<const Pixels> work;
   while (true) {
     int width = 0, height = 0;
     uint64_t generation = 0;
     {
       std::unique_lock lock(shared.mutex);
       if (!shared.wake.wait(lock, stop, [&] { return shared.frameWaiting; })) return;
-      work.swap(shared.pixels);
+      work = std::move(shared.pixels);
       width = shared.width;
       height = shared.height;
       generation = shared.generation;
@@ -54,7 +55,8 @@ void OrbImageTracker::WorkerLoop(std::stop_token stop, Shared& shared, OrbImageM
       states.Reset();
       statesGeneration = generation;
     }
-    cv::Mat rgba(height, width, CV_8UC4, work.data()), grey;
+    // Only read: the frame stays as the camera delivered it.
+    cv::Mat rgba(height, width, CV_8UC4, const_cast<uint32_t*>(work->data())), grey;
     cv::cvtColor(rgba, grey, cv::COLOR_RGBA2GRAY);
     auto poses = states.Apply(matcher.Match(grey), names, width, height);
     std::lock_guard lock(shared.mutex);
@@ -62,6 +64,7 @@ void OrbImageTracker::WorkerLoop(std::stop_token stop, Shared& shared, OrbImageM
     shared.published = std::move(poses);
     shared.publishedGeneration = generation;
     ++shared.framesMatched;
+    MainQueue::Wake();  // the main loop's next Update reports it
   }
 }
 
@@ -91,17 +94,16 @@ uint64_t OrbImageTracker::FramesMatched() const {
 TrackedImageChanges OrbImageTracker::Update() {
   std::vector<TrackedImagePose> now;
   if (camera_) {
-    const uint64_t serial = camera_->FrameSerial();
-    const int width = camera_->CurrentWidth(), height = camera_->CurrentHeight();
-    if (serial != lastSerial_ && width > 0 && height > 0 && camera_->CopyFrame(front_) &&
-        front_.size() == size_t(width) * size_t(height)) {
-      lastSerial_ = serial;
+    CameraFrame frame = camera_->LatestFrame();
+    if (frame.pixels && frame.serial != lastSerial_ && frame.width > 0 && frame.height > 0 &&
+        frame.pixels->size() == size_t(frame.width) * size_t(frame.height)) {
+      lastSerial_ = frame.serial;
       {
         std::lock_guard lock(shared_->mutex);
         // A frame the worker has not taken yet is simply replaced by the newer one.
-        shared_->pixels.swap(front_);
-        shared_->width = width;
-        shared_->height = height;
+        shared_->pixels = std::move(frame.pixels);
+        shared_->width = frame.width;
+        shared_->height = frame.height;
         shared_->frameWaiting = true;
       }
       shared_->wake.notify_one();
@@ -120,3 +122,5 @@ std::unique_ptr<IImageTracker> OrbImageTracking::MakeTracker(const ReferenceImag
   if (!matcher) return nullptr;
   return std::make_unique<OrbImageTracker>(std::move(matcher));
 }
+
+IImageTracking* QbCreateImageTracking() { return new OrbImageTracking(); }

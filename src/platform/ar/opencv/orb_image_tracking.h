@@ -18,8 +18,11 @@ class OrbImageTracking : public IImageTracking {
   OrbTrackingOptions options_;
 };
 
-// The tracker OrbImageTracking makes: frames copied on the main loop when the capture has a new
-// one, matched on the worker, results taken by the next Update.
+// The entry point of the module the app opens (qb_backend MODULE); the caller owns the service.
+extern "C" IImageTracking* QbCreateImageTracking();
+
+// The tracker OrbImageTracking makes: the capture's newest frame handed (shared, not copied) to the
+// worker when there is a new one, matched there, results taken by the next Update.
 class OrbImageTracker : public IImageTracker {
  public:
   explicit OrbImageTracker(std::unique_ptr<OrbImageMatcher> matcher);
@@ -41,7 +44,6 @@ class OrbImageTracker : public IImageTracker {
   std::unique_ptr<OrbImageMatcher> matcher_;
   std::unique_ptr<Shared> shared_;
   std::shared_ptr<ICameraCapture> camera_;
-  Pixels front_;  // filled from the camera outside the lock, then swapped in
   uint64_t lastSerial_ = ~uint64_t(0);
   std::vector<TrackedImagePose> reported_;
   std::jthread worker_;  // last member: joined before the rest goes

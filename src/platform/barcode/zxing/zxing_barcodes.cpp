@@ -61,8 +61,10 @@ cv::Mat Sharpened(const cv::Mat& half) {
 
 std::optional<DecodedBarcode> ZXingDecoder::Decode(const uint32_t* rgba, int width, int height) const {
   if (!rgba || width <= 0 || height <= 0) return std::nullopt;
-  // Converting once is cheaper than letting every pass convert RGBX itself.
-  std::vector<uint8_t> grey(size_t(width) * size_t(height));
+  // Converting once is cheaper than letting every pass convert RGBX itself. The buffer is the
+  // thread's, so frames of one size allocate (and fault in) nothing after the first.
+  thread_local std::vector<uint8_t> grey;
+  grey.resize(size_t(width) * size_t(height));
   RgbaToGrey(rgba, width, height, grey.data());
   return DecodeGrey(grey.data(), width, height, width);
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <thread>
 
 #include "engine/log.h"
 #include "engine/main_queue.h"
@@ -33,8 +34,12 @@ struct MpvVideoPlayer::Impl {
   int userSeeksPending = 0;
   bool loopSeek = false;
   std::int64_t framesSinceLoad = 0;
-  std::int64_t videoWidth = 0;
-  std::int64_t videoHeight = 0;
+  // The decoded size is known soon after loading, the display size (which differs only for
+  // non-square pixels) about a quarter of a second later: frames are drawn at the first until the
+  // second arrives.
+  std::int64_t decodedWidth = 0, decodedHeight = 0;
+  std::int64_t displayWidth = 0, displayHeight = 0;
+  bool framePending = false;  // mpv has a frame we could not take yet, for want of a size
   VideoFrame frame;
   int renderWidth = 0;
   int renderHeight = 0;
@@ -52,6 +57,17 @@ struct MpvVideoPlayer::Impl {
     MainQueue::Post([w = self] {
       if (auto s = w.lock()) s->Pump();
     });
+  }
+
+  // mpv is set up when the player first opens something: one that never plays costs no threads and
+  // no memory, and a screen with players loads without waiting for them.
+  bool setUp = false;
+  bool Ready() {
+    if (!setUp) {
+      setUp = true;
+      if (!Setup()) Shutdown();
+    }
+    return mpv != nullptr;
   }
 
   bool Setup() {
@@ -78,6 +94,10 @@ struct MpvVideoPlayer::Impl {
     if (std::filesystem::exists(authorities, ec)) opt("tls-ca-file", authorities);
     if (!options.audioOutput.empty()) opt("ao", options.audioOutput);
     if (options.speed != 1.0) opt("speed", std::to_string(options.speed));
+    opt("loop-file", looping ? "inf" : "no");
+    // The decoder's default is a thread per core, each with its own frame buffers (about 55 MB at
+    // 15 cores); a few keep up with 720p.
+    opt("vd-lavc-threads", std::to_string(DecoderThreads()));
     if (mpv_initialize(mpv) < 0) return false;
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
@@ -93,6 +113,8 @@ struct MpvVideoPlayer::Impl {
     mpv_observe_property(mpv, 0, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_observe_property(mpv, 0, "duration", MPV_FORMAT_DOUBLE);
     mpv_observe_property(mpv, 0, "percent-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(mpv, 0, "width", MPV_FORMAT_INT64);
+    mpv_observe_property(mpv, 0, "height", MPV_FORMAT_INT64);
     mpv_observe_property(mpv, 0, "dwidth", MPV_FORMAT_INT64);
     mpv_observe_property(mpv, 0, "dheight", MPV_FORMAT_INT64);
     mpv_set_wakeup_callback(mpv, &Impl::Wakeup, this);
@@ -118,7 +140,7 @@ struct MpvVideoPlayer::Impl {
   }
 
   void Open(bool play) {
-    if (!mpv || source.empty()) return;
+    if (source.empty() || !Ready()) return;
     SetFlag("pause", !play);
     // Our "file://" addresses carry the raw path, while mpv would percent-decode a file URL (a cached
     // "a%2Fb.mp4" would become "a/b.mp4"), so local files go to mpv as plain paths.
@@ -128,6 +150,7 @@ struct MpvVideoPlayer::Impl {
     if (mpv_command(mpv, cmd) < 0) return;
     opened = true;
     loaded = false;
+    framePending = false;
     // mpv wakes us only when its event queue turns non-empty; a wake-up lost earlier would leave
     // events queued for ever, so every load also schedules a drain.
     Notify();
@@ -145,7 +168,13 @@ struct MpvVideoPlayer::Impl {
   // mpv's core while its video output waits for us to render, which costs up to 200 ms a frame.
   double Observed(double value) const { return loaded ? value : 0; }
 
-  void SetVideoSize(std::int64_t w, std::int64_t h) {
+  static int DecoderThreads() {
+    return int(std::clamp(std::thread::hardware_concurrency() / 2, 2u, 4u));
+  }
+
+  void UpdateRenderSize() {
+    bool display = displayWidth > 0 && displayHeight > 0;
+    std::int64_t w = display ? displayWidth : decodedWidth, h = display ? displayHeight : decodedHeight;
     if (w <= 0 || h <= 0) return;
     double scale = std::min({1.0, double(options.maxWidth) / double(w), double(options.maxHeight) / double(h)});
     renderWidth = std::max(1, int(std::lround(double(w) * scale)));
@@ -163,9 +192,11 @@ struct MpvVideoPlayer::Impl {
       if (name == "percent-pos") lastPercent = v;
     } else if (prop.format == MPV_FORMAT_INT64 && has) {
       std::int64_t v = *static_cast<std::int64_t*>(prop.data);
-      if (name == "dwidth") videoWidth = v;
-      if (name == "dheight") videoHeight = v;
-      SetVideoSize(videoWidth, videoHeight);
+      if (name == "width") decodedWidth = v;
+      if (name == "height") decodedHeight = v;
+      if (name == "dwidth") displayWidth = v;
+      if (name == "dheight") displayHeight = v;
+      UpdateRenderSize();
     }
   }
 
@@ -177,9 +208,10 @@ struct MpvVideoPlayer::Impl {
     mpv_render_context_get_info(render, infoParam);
     bool redraw = (info.flags & (MPV_RENDER_FRAME_INFO_REDRAW | MPV_RENDER_FRAME_INFO_REPEAT)) != 0;
     int block = 0;
-    // The first picture can come just before its size does; it waits for the size (a few ms), which
-    // arrives as an event and brings us back here.
-    if (!redraw && opened && renderWidth <= 0) return;
+    // A picture that comes before any size waits for it; the size arrives as an event, and the
+    // pump after it takes the picture.
+    framePending = !redraw && opened && renderWidth <= 0;
+    if (framePending) return;
     if (redraw || !opened) {
       int skip = 1;
       mpv_render_param params[] = {
@@ -283,7 +315,7 @@ struct MpvVideoPlayer::Impl {
       if (!firstLogError.empty()) message += " (" + Log::Escape(firstLogError) + ")";  // may quote a server
       if (owner->onError) owner->onError(message);
     }
-    if (mpv && FrameReady()) TakeFrame();
+    if (mpv && (FrameReady() || framePending)) TakeFrame();
   }
 };
 
@@ -291,7 +323,6 @@ MpvVideoPlayer::MpvVideoPlayer(MpvOptions options) : impl_(std::make_shared<Impl
   impl_->owner = this;
   impl_->options = std::move(options);
   impl_->self = impl_;
-  if (!impl_->Setup()) impl_->Shutdown();
 }
 
 MpvVideoPlayer::~MpvVideoPlayer() {
@@ -299,7 +330,7 @@ MpvVideoPlayer::~MpvVideoPlayer() {
   impl_->owner = nullptr;
 }
 
-bool MpvVideoPlayer::Ok() const { return impl_->mpv != nullptr; }
+bool MpvVideoPlayer::Ok() const { return impl_->Ready(); }
 
 void MpvVideoPlayer::SetSource(const std::string& address) {
   if (impl_->opened) Stop();
@@ -316,12 +347,12 @@ void MpvVideoPlayer::Prepare() {
 
 void MpvVideoPlayer::Play() {
   auto& m = *impl_;
-  if (!m.mpv) {
+  if (m.source.empty()) return;
+  if (!m.Ready()) {
     m.state = VideoState::Error;
     if (onError) onError("Video error: the player is not available");
     return;
   }
-  if (m.source.empty()) return;
   m.wantPlay = true;
   if (!m.opened) {
     m.Open(true);
@@ -395,3 +426,5 @@ double MpvVideoPlayer::PercentPosition() const {
 VideoState MpvVideoPlayer::State() const { return impl_->state; }
 
 const VideoFrame& MpvVideoPlayer::Frame() const { return impl_->frame; }
+
+IVideoPlayers* QbCreateVideoPlayers(const MpvOptions* options) { return new MpvVideoPlayers(*options); }

@@ -24,7 +24,8 @@ class MpvVideoPlayer : public IVideoPlayer {
   MpvVideoPlayer(const MpvVideoPlayer&) = delete;
   MpvVideoPlayer& operator=(const MpvVideoPlayer&) = delete;
 
-  // False when mpv could not be set up; such a player reports an error on every Play.
+  // False when mpv could not be set up (it is, at the latest, on the first Prepare or Play); such a
+  // player reports an error on every Play.
   bool Ok() const;
 
   void SetSource(const std::string& address) override;
@@ -58,3 +59,6 @@ class MpvVideoPlayers : public IVideoPlayers {
  private:
   MpvOptions options_;
 };
+
+// The entry point of the module the app opens (qb_backend MODULE); the caller owns the players.
+extern "C" IVideoPlayers* QbCreateVideoPlayers(const MpvOptions* options);

@@ -1,4 +1,4 @@
-#include "platform/camera/opencv/opencv_camera.h"
+#include "platform/camera/ffmpeg/ffmpeg_camera.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/log.h"
+#include "engine/main_queue.h"
 
 namespace fs = std::filesystem;
 
@@ -46,9 +47,9 @@ class CameraFiles : public testing::Test {
 };
 
 uint32_t TopLeft(ICameraCapture& c) {
-  Pixels p;
-  EXPECT_TRUE(c.CopyFrame(p));
-  return p.empty() ? 0 : p[0];
+  CameraFrame f = c.LatestFrame();
+  EXPECT_TRUE(f.pixels);
+  return f.pixels && !f.pixels->empty() ? (*f.pixels)[0] : 0;
 }
 
 }  // namespace
@@ -61,8 +62,7 @@ TEST_F(CameraFiles, ImagePlaysAsTheCameraInRgbaOrder) {
   auto cam = service->OpenDefault(640, 480);
   EXPECT_FALSE(cam->IsPlaying());
   EXPECT_EQ(cam->CurrentWidth(), 0);  // nothing before the first frame
-  Pixels none;
-  EXPECT_FALSE(cam->CopyFrame(none));
+  EXPECT_FALSE(cam->LatestFrame().pixels);
 
   cam->Play();
   ASSERT_TRUE(WaitFor([&] { return cam->CurrentWidth() == 320; }));
@@ -70,15 +70,53 @@ TEST_F(CameraFiles, ImagePlaysAsTheCameraInRgbaOrder) {
   EXPECT_EQ(cam->DeviceName(), "card.png");
   EXPECT_EQ(cam->RotationAngle(), 0);
   EXPECT_FALSE(cam->VerticallyMirrored());
-  Pixels frame;
-  ASSERT_TRUE(cam->CopyFrame(frame));
-  ASSERT_EQ(frame.size(), 320u * 240u);
-  EXPECT_EQ(frame[0], PackRgba(10, 20, 30, 255));
-  // A still image keeps arriving like a live camera.
-  auto serial = cam->FrameSerial();
-  EXPECT_TRUE(WaitFor([&] { return cam->FrameSerial() > serial; }));
+  CameraFrame frame = cam->LatestFrame();
+  ASSERT_TRUE(frame.pixels);
+  EXPECT_EQ(frame.width, 320);
+  EXPECT_EQ(frame.height, 240);
+  ASSERT_EQ(frame.pixels->size(), 320u * 240u);
+  EXPECT_EQ((*frame.pixels)[0], PackRgba(10, 20, 30, 255));
+  // A still image keeps arriving like a live camera; a frame held on to stays as it was.
+  const Pixels held = *frame.pixels;
+  std::vector<uint64_t> serials{frame.serial};
+  for (int i = 0; i < 8; ++i) {
+    ASSERT_TRUE(WaitFor([&] { return cam->LatestFrame().serial > serials.back(); }));
+    serials.push_back(cam->LatestFrame().serial);
+  }
+  EXPECT_EQ(*frame.pixels, held);
+  // Stopped and played again, frames go on counting up: a preview never mistakes one for an old one.
   cam->Stop();
   EXPECT_FALSE(cam->IsPlaying());
+  cam->Play();
+  ASSERT_TRUE(WaitFor([&] { return cam->LatestFrame().serial > serials.back(); }));
+  cam->Stop();
+}
+
+int ThreadsOfThisProcess() {
+  int n = 0;
+  for ([[maybe_unused]] auto& t : fs::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+TEST_F(CameraFiles, GrabbingTakesOneThreadNotAPoolOfThem) {
+  auto path = WriteImage("table.png", 640, 480, cv::Scalar(90, 120, 150));
+  std::string error;
+  auto service = MakeCameraService(path, &error);
+  ASSERT_TRUE(service) << error;
+  auto cam = service->OpenDefault(640, 480);
+  const int before = ThreadsOfThisProcess();
+  cam->Play();
+  uint64_t seen = 0;
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_TRUE(WaitFor([&] { return cam->LatestFrame().serial > seen; }));
+    seen = cam->LatestFrame().serial;
+  }
+  // The grab thread converts every frame itself: one thread more, not one per core.
+  EXPECT_EQ(ThreadsOfThisProcess(), before + 1);
+  // Each new frame wakes the main loop, which may be asleep on a still screen.
+  MainQueue::Clear();
+  EXPECT_TRUE(WaitFor([] { return !MainQueue::Empty(); }));
+  cam->Stop();
 }
 
 TEST_F(CameraFiles, ShowFileSwitchesOpenAndLaterCaptures) {
@@ -116,7 +154,7 @@ TEST_F(CameraFiles, RefusedFilesChangeNothing) {
     EXPECT_FALSE(service->ShowFile(bad, &error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;
   }
-  auto* cv = dynamic_cast<OpenCvCameraService*>(service.get());
+  auto* cv = dynamic_cast<FfmpegCameraService*>(service.get());
   ASSERT_TRUE(cv);
   EXPECT_EQ(cv->Source().path, good);
   EXPECT_FALSE(MakeCameraService((dir / "missing.png").string(), &error));
@@ -155,7 +193,7 @@ TEST(CameraDevice, MissingDeviceNeverDeliversAndStopsPromptly) {
   std::string error;
   ASSERT_TRUE(ParseCameraSource("/dev/video97", &source, &error));
   EXPECT_EQ(source.kind, CameraSource::Kind::Device);
-  OpenCvCameraService service(source);
+  FfmpegCameraService service(source);
   auto cam = service.OpenDefault(640, 480);
   cam->Play();
   EXPECT_TRUE(WaitFor([&] { return log.Contains("Camera: cannot open camera device /dev/video97"); }));
@@ -175,6 +213,7 @@ TEST(CameraDevice, ParsesDeviceSpecs) {
   ASSERT_TRUE(ParseCameraSource("2", &s, &error));
   EXPECT_EQ(s.deviceIndex, 2);
   EXPECT_EQ(s.Name(), "Camera 2");
+  EXPECT_FALSE(ParseCameraSource("99999999999", &s, &error)) << "a number too big for a webcam index";
   EXPECT_FALSE(ParseCameraSource("/no/such/file.png", &s, &error));
   EXPECT_NE(error.find("/no/such/file.png"), std::string::npos);
 }

@@ -1,0 +1,51 @@
+#include "app/app_loop.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "app/renderer.h"
+#include "engine/clock.h"
+#include "engine/engine.h"
+
+namespace {
+// Longer frames (a stall, a window dragged) still move things by this much at most.
+constexpr double kMaxDelta = 0.1;
+}  // namespace
+
+AppLoop::AppLoop(Engine& engine, Renderer& renderer, const Clock& clock, WaitForEvents wait, double frameSeconds)
+    : engine_(engine),
+      renderer_(renderer),
+      clock_(clock),
+      wait_(std::move(wait)),
+      frameSeconds_(frameSeconds),
+      lastFrame_(-std::numeric_limits<double>::infinity()) {}
+
+void AppLoop::Step() {
+  const double paced = lastFrame_ + frameSeconds_;
+  const Engine::FrameDue due = engine_.NextFrameDue();
+  const bool moving = due.soon;
+  double next = paced;
+  if (!moving) next = std::max(paced, std::min(due.at, renderer_.NextChangeAt()));
+  stats_.lastAsked = 0;
+  for (double now = clock_.Now(); now < next; now = clock_.Now()) {
+    stats_.lastAsked = std::max(stats_.lastAsked, next - now);
+    // Whatever came (a tap, a posted result) is seen in the next frame, paced all the same.
+    if (wait_(next - now)) next = std::min(next, paced);
+  }
+
+  const double start = clock_.Now();
+  const double elapsed = lastFrame_ == -std::numeric_limits<double>::infinity() ? frameSeconds_ : start - lastFrame_;
+  lastFrame_ = start;
+  // Asleep with nothing moving, game time still passed: timed waits count it, the frame does not.
+  const double idle = moving ? 0 : std::max(0.0, elapsed - frameSeconds_);
+  engine_.PassIdleTime(idle);
+  const double dt = std::min(elapsed - idle, kMaxDelta);
+  engine_.Frame(dt);
+  ++stats_.frames;
+  stats_.lastDelta = dt;
+  stats_.lastIdle = idle;
+  if (renderer_.DrawIfChanged(engine_)) {
+    renderer_.Present();
+    ++stats_.draws;
+  }
+}
