@@ -27,8 +27,6 @@
 #include "platform/physics/physics_system.h"
 #include "scanning/board_sheet.h"
 #include "scanning/card_sheet.h"
-#include "ui/scene_load_manager.h"
-#include "ui/ui_navigation_controller.h"
 
 void RegisterAllComponents();
 
@@ -37,17 +35,6 @@ bool HasDisplay() {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   if (driver && std::string(driver) == "dummy") return false;
   return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-}
-
-// Back closes the top panel; on the game's root panel it returns to the menu.
-void GoBack(Engine& engine) {
-  if (auto* nav = engine.FindComponent<UINavigationController>()) {
-    if (nav->panels.size() > 1) {
-      nav->PopPanel();
-      return;
-    }
-  }
-  if (engine.ActiveSceneName() == "2-MainGameScreen") SceneLoadManager::Load("3-mainmenu-screen");
 }
 }  // namespace
 
@@ -151,7 +138,6 @@ int RunApp(const AppOptions& given) {
     status = driver.Run(in, options.script);
   } else {
     Input input(engine, *renderer);
-    input.onBack = [&engine] { GoBack(engine); };
     auto last = std::chrono::steady_clock::now();
     auto started = last;
     while (!engine.QuitRequested()) {

@@ -3,9 +3,12 @@
 #include <chrono>
 #include <cmath>
 #include <iostream>
+#include <sstream>
 #include <thread>
 
+#include "app/screen_layout.h"
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "engine/paths.h"
 #include "engine/registry.h"
 #include "engine/service.h"
@@ -39,7 +42,8 @@ nlohmann::json ParseValue(const std::string& text) {
 const std::map<std::string, ScriptDriver::Command>& ScriptDriver::Commands() {
   static const std::map<std::string, Command> commands = {
       {"scene", &ScriptDriver::Scene}, {"wait", &ScriptDriver::Wait}, {"frames", &ScriptDriver::FrameCount},
-      {"camera", &ScriptDriver::Camera}, {"tap", &ScriptDriver::Tap}, {"type", &ScriptDriver::Type},
+      {"camera", &ScriptDriver::Camera}, {"tap", &ScriptDriver::Tap},       {"back", &ScriptDriver::Back},
+      {"type", &ScriptDriver::Type},
       {"call", &ScriptDriver::Call},   {"set", &ScriptDriver::Set},   {"print", &ScriptDriver::Print},
       {"until", &ScriptDriver::Until},
   };
@@ -119,10 +123,38 @@ bool ScriptDriver::Camera(const std::string& file, std::string* error) {
   return cameras->ShowFile(file, error);
 }
 
-bool ScriptDriver::Tap(const std::string& target, std::string* error) {
+bool ScriptDriver::Tap(const std::string& rest, std::string* error) {
+  auto [target, pointText] = Split(rest);
+  Vec2 offset;
+  if (!pointText.empty()) {
+    std::istringstream in(pointText);
+    std::string more;
+    if (!(in >> offset.x >> offset.y) || (in >> more)) {
+      *error = "tap needs a target and optionally X Y";
+      return false;
+    }
+  }
   PathTarget t;
   if (!ResolveTarget(engine_, target, t, error)) return false;
-  if (!ClickObject(*t.object)) Log::Warning("Tap on " + target + " reached no running click area");
+  ScreenLayout layout(engine_);
+  auto point = layout.CanvasPoint(*t.object, offset);
+  if (!point) {
+    Log::Warning("Tap on " + target + ": not on screen");
+    return true;
+  }
+  Object* hit = layout.TapTarget(*point);
+  if (hit != t.object) Log::Warning("Tap on " + target + " reached " + (hit ? hit->Path() : std::string("nothing")));
+  TextInput::Unfocus();  // as a tap elsewhere would; a tap on an input gives it the keyboard
+  if (hit) ClickObject(*hit);
+  return true;
+}
+
+bool ScriptDriver::Back(const std::string& rest, std::string* error) {
+  if (!rest.empty()) {
+    *error = "back takes nothing";
+    return false;
+  }
+  if (!PressBackKey(engine_)) Log::Warning("Back: no return button on screen");
   return true;
 }
 
