@@ -20,6 +20,7 @@
 #include "platform/notifications/desktop/desktop_notifications.h"
 #include "platform/savegame/sqlite/sqlite_save_game_store.h"
 #include "platform/sharing/desktop/desktop_mobile_services.h"
+#include "platform/sharing/mobile_services.h"
 #include "platform/video/mpv/mpv_video_player.h"
 
 namespace {
@@ -65,6 +66,15 @@ std::unique_ptr<Backends> Backends::Make(const AppOptions& options, std::string*
   b->Provide<ISaveGameStore>(std::move(store));
   b->Provide<IHttp>(std::make_unique<CurlHttp>());
 
+  if (!options.shareUrl.empty()) {
+    std::string why;
+    auto page = ParseProductPageAddress(options.shareUrl, &why);
+    if (!page) {
+      *error = "--share-url: " + why;
+      return nullptr;
+    }
+    SetProductPageAddress(*page);
+  }
   auto mobile = std::make_unique<DesktopMobileServices>();
   mobile->notice = [](const std::string& text, double seconds) { ShowToast(text, seconds); };
   b->Provide<IMobileServices>(std::move(mobile));

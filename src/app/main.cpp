@@ -36,6 +36,9 @@ int main(int argc, char** argv) {
   cli.add_option("--content-store", options.contentStore,
                  "Dirección http:// o https:// del almacén de vídeos (por defecto, el incorporado)")
       ->type_name("URL");
+  cli.add_option("--share-url", options.shareUrl,
+                 "Página del juego que copian los botones de compartir (sitio/ruta; por defecto quimbaro.es/juego)")
+      ->type_name("DIRECCIÓN");
   cli.add_option("--print-cards", options.printCards, "Escribe la hoja imprimible de códigos en ARCHIVO.png y termina")
       ->type_name("ARCHIVO");
   cli.add_option("--print-boards", options.printBoards,
