@@ -32,6 +32,8 @@ class ICameraCapture {
   virtual bool CopyFrame(Pixels& out) const = 0;
   // Increases whenever a new frame arrives; lets a preview skip copies of an unchanged frame.
   virtual uint64_t FrameSerial() const = 0;
+  // True while playing with no device to read (no camera): no frames come until one appears.
+  virtual bool NoDevice() const = 0;
 };
 
 // Opens captures of the default camera device. Reached through Service<ICameraService>; with no

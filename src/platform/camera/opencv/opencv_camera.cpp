@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <opencv2/core/utils/logger.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
@@ -37,6 +38,14 @@ class FrameSource {
 class DeviceSource : public FrameSource {
  public:
   bool Open(const CameraSource& s, int width, int height, std::string* error) {
+    // Looked for first: OpenCV warns on the console about every device it cannot open, and a
+    // machine without a camera is asked again every few seconds.
+    std::error_code ec;
+    std::string node = s.path.empty() ? "/dev/video" + std::to_string(s.deviceIndex) : s.path;
+    if (!fs::exists(node, ec)) {
+      if (error) *error = "no camera device " + node;
+      return false;
+    }
     bool ok = s.path.empty() ? cap_.open(s.deviceIndex, cv::CAP_V4L2) : cap_.open(s.path, cv::CAP_V4L2);
     if (!ok || !cap_.isOpened()) {
       if (error) *error = "cannot open camera device " + s.Name();
@@ -182,10 +191,13 @@ bool ParseCameraSource(const std::string& deviceOrPath, CameraSource* out, std::
 // The state a capture shares with its grab thread; the thread keeps it alive while it runs.
 struct CaptureShared {
   std::mutex mutex;
+  bool noDevice = false;  // the source cannot be opened now
   std::condition_variable wake;
   Pixels frame;  // latest frame, RGBA
   int width = 0, height = 0;
   std::atomic<uint64_t> serial{0};
+  // Shared by every capture of the service, so a missing camera is reported once, not per screen.
+  std::shared_ptr<std::atomic<bool>> warned;
   CameraSource source;
   uint64_t sourceVersion = 0;
   bool stop = false;
@@ -193,10 +205,11 @@ struct CaptureShared {
 
 class OpenCvCapture : public ICameraCapture {
  public:
-  OpenCvCapture(CameraSource source, int w, int h, bool mirrored)
+  OpenCvCapture(CameraSource source, int w, int h, bool mirrored, std::shared_ptr<std::atomic<bool>> warned)
       : requestedW_(w), requestedH_(h), mirrored_(mirrored) {
     current_ = std::make_shared<CaptureShared>();
     current_->source = std::move(source);
+    current_->warned = std::move(warned);
   }
   ~OpenCvCapture() override {
     Stop();
@@ -250,6 +263,10 @@ class OpenCvCapture : public ICameraCapture {
     return true;
   }
   uint64_t FrameSerial() const override { return current_->serial.load(); }
+  bool NoDevice() const override {
+    std::lock_guard lock(current_->mutex);
+    return playing_ && current_->noDevice;
+  }
 
   void SwitchSource(const CameraSource& source) {
     {
@@ -283,11 +300,12 @@ class OpenCvCapture : public ICameraCapture {
         std::string error;
         source = OpenSource(wanted, reqW, reqH, &error);
         if (!source) {
-          if (!reported) Log::Warning("Camera: " + error);
+          if (!reported && !s->warned->exchange(true)) Log::Warning("Camera: " + error);
           reported = true;
           // No usable camera: no frames (never ready) until it comes back, or stopped or switched.
           std::unique_lock lock(s->mutex);
           s->width = s->height = 0;
+          s->noDevice = true;
           s->wake.wait_for(lock, std::chrono::seconds(2), [&] { return s->stop || s->sourceVersion != openedVersion; });
           continue;
         }
@@ -307,6 +325,8 @@ class OpenCvCapture : public ICameraCapture {
       {
         std::unique_lock lock(s->mutex);
         if (s->sourceVersion == openedVersion) {
+          if (s->noDevice) s->warned->store(false);  // back: a later loss is news again
+          s->noDevice = false;
           s->frame.swap(back);
           s->width = rgba.cols;
           s->height = rgba.rows;
@@ -332,13 +352,16 @@ class OpenCvCapture : public ICameraCapture {
 };
 
 OpenCvCameraService::OpenCvCameraService(CameraSource source, bool mirrored)
-    : source_(std::move(source)), mirrored_(mirrored) {}
+    : source_(std::move(source)), mirrored_(mirrored) {
+  // Its warnings go to the console, not our log; what matters reaches the log as our own line.
+  cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_ERROR);
+}
 
 OpenCvCameraService::~OpenCvCameraService() = default;
 
 std::shared_ptr<ICameraCapture> OpenCvCameraService::OpenDefault(int requestedWidth, int requestedHeight) {
   std::lock_guard lock(mutex_);
-  auto capture = std::make_shared<OpenCvCapture>(source_, requestedWidth, requestedHeight, mirrored_);
+  auto capture = std::make_shared<OpenCvCapture>(source_, requestedWidth, requestedHeight, mirrored_, warned_);
   std::erase_if(captures_, [](auto& w) { return w.expired(); });
   captures_.push_back(capture);
   return capture;

@@ -1,6 +1,7 @@
 #pragma once
 // Real camera backends over OpenCV: a V4L2 webcam, or a file (image, folder of images, video) that
 // plays as the camera, looping. Frames are grabbed on a thread per playing capture.
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,6 +37,7 @@ class OpenCvCameraService : public ICameraService {
   mutable std::mutex mutex_;
   CameraSource source_;
   bool mirrored_;
+  std::shared_ptr<std::atomic<bool>> warned_ = std::make_shared<std::atomic<bool>>(false);
   std::vector<std::weak_ptr<OpenCvCapture>> captures_;
 };
 
