@@ -706,13 +706,29 @@ void Renderer::Draw(Engine& engine) {
 void Renderer::Present() { SDL_RenderPresent(impl_->sdl); }
 
 bool Renderer::SaveScreenshot(const std::string& pngPath) {
-  SDL_Rect viewport;
-  SDL_RenderGetViewport(impl_->sdl, &viewport);
-  float sx = 1, sy = 1;
-  SDL_RenderGetScale(impl_->sdl, &sx, &sy);
-  int w = static_cast<int>(std::lround(viewport.w * sx)), h = static_cast<int>(std::lround(viewport.h * sy));
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, std::max(w, 1), std::max(h, 1), 32, SDL_PIXELFORMAT_RGBA32);
-  bool ok = s && SDL_RenderReadPixels(impl_->sdl, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
+  SDL_Renderer* sdl = impl_->sdl;
+  // The whole output is read without the canvas scaling (whose rounding SDL applies to the read
+  // rectangle, which can then outgrow the buffer), and the canvas is cut out of it.
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(sdl, &ow, &oh);
+  SDL_RenderSetLogicalSize(sdl, 0, 0);
+  SDL_RenderSetViewport(sdl, nullptr);
+  SDL_Surface* all = ow > 0 && oh > 0 ? SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_RGBA32) : nullptr;
+  bool ok = all && SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, all->pixels, all->pitch) == 0;
+  SDL_RenderSetLogicalSize(sdl, ScreenLayout::kWidth, ScreenLayout::kHeight);
+  SDL_Surface* s = nullptr;
+  if (ok) {
+    double k = std::min(double(ow) / ScreenLayout::kWidth, double(oh) / ScreenLayout::kHeight);
+    // Rounded down and centred, as SDL places the letterboxed canvas.
+    SDL_Rect canvas{0, 0, std::clamp(int(std::floor(ScreenLayout::kWidth * k)), 1, ow),
+                    std::clamp(int(std::floor(ScreenLayout::kHeight * k)), 1, oh)};
+    canvas.x = (ow - canvas.w) / 2;
+    canvas.y = (oh - canvas.h) / 2;
+    s = SDL_CreateRGBSurfaceWithFormat(0, canvas.w, canvas.h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_SetSurfaceBlendMode(all, SDL_BLENDMODE_NONE);
+    ok = s && SDL_BlitSurface(all, &canvas, s, nullptr) == 0;
+  }
+  if (all) SDL_FreeSurface(all);
   if (ok) {
     std::error_code ec;
     auto target = std::filesystem::path(pngPath);
