@@ -70,18 +70,23 @@ int RunApp(const AppOptions& given) {
 
   // Without a display the app still runs: headless, playing the demo script unless given one.
   bool window = !options.headless && HasDisplay();
+  bool demo = false;
   if (!window) {
     options.headless = true;
     if (options.script.empty()) {
       options.script = (Assets::Root() / "scripts/demo.txt").string();
+      demo = true;
       std::cout << (given.headless ? "Sin ventana" : "Sin pantalla") << ": se juega la demostración " << options.script
                 << std::endl;
     }
   }
   if (options.headless) {
-    // Every log line goes to standard output in a headless run, where a script reads them.
+    // Every log line goes to standard output in a headless run, where a script reads them; the
+    // demo tells its own story, so only what went wrong joins it.
     Log::SetConsole(false);
-    Log::AddSink([](LogLevel, const std::string& line) { std::cout << line << std::endl; });
+    Log::AddSink([demo](LogLevel level, const std::string& line) {
+      if (!demo || level != LogLevel::Info) std::cout << line << std::endl;
+    });
     setenv("SDL_VIDEODRIVER", "dummy", 0);
   }
 

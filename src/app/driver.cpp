@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <thread>
@@ -46,6 +47,7 @@ const std::map<std::string, ScriptDriver::Command>& ScriptDriver::Commands() {
       {"type", &ScriptDriver::Type},
       {"call", &ScriptDriver::Call},   {"set", &ScriptDriver::Set},   {"print", &ScriptDriver::Print},
       {"until", &ScriptDriver::Until},
+      {"say", &ScriptDriver::Say},
   };
   return commands;
 }
@@ -120,7 +122,11 @@ bool ScriptDriver::Camera(const std::string& file, std::string* error) {
     *error = "no camera";
     return false;
   }
-  return cameras->ShowFile(file, error);
+  // A relative name that is not in the working folder is taken from the script's folder.
+  std::filesystem::path path(file);
+  std::error_code ec;
+  if (path.is_relative() && !std::filesystem::exists(path, ec) && !scriptFolder_.empty()) path = scriptFolder_ / path;
+  return cameras->ShowFile(path.string(), error);
 }
 
 bool ScriptDriver::Tap(const std::string& rest, std::string* error) {
@@ -281,7 +287,31 @@ bool ScriptDriver::Until(const std::string& rest, std::string* error) {
   }
 }
 
+bool ScriptDriver::Say(const std::string& rest, std::string* error) {
+  std::string line;
+  for (size_t at = 0; at < rest.size();) {
+    size_t open = rest.find('{', at);
+    if (open == std::string::npos) {
+      line += rest.substr(at);
+      break;
+    }
+    size_t close = rest.find('}', open);
+    if (close == std::string::npos) {
+      *error = "say: a { without its }";
+      return false;
+    }
+    line += rest.substr(at, open - at);
+    std::string value;
+    if (!FieldText(rest.substr(open + 1, close - open - 1), &value, error)) return false;
+    line += value;
+    at = close + 1;
+  }
+  std::cout << line << std::endl;
+  return true;
+}
+
 int ScriptDriver::Run(std::istream& script, const std::string& scriptName) {
+  scriptFolder_ = std::filesystem::path(scriptName).parent_path();
   std::string line;
   int number = 0;
   while (std::getline(script, line)) {
