@@ -16,7 +16,7 @@ std::string TypeTitle(const std::string& typecode) {
   if (typecode == "situacion") return "Situación";
   if (typecode == "silaba") return "Sílaba";
   if (typecode == "categoria") return "Categoría";
-  if (typecode == "unatras") return "Una atrás";
+  if (typecode == "unatras") return "Una tras otra";
   if (typecode == "instruction") return "Instrucciones";
   return "";
 }
