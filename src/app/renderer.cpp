@@ -16,18 +16,17 @@
 #include <SDL_ttf.h>
 #include <nlohmann/json.hpp>
 
+#include "app/screen_layout.h"
 #include "engine/assets.h"
 #include "engine/clock.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/object.h"
-#include "app/screen_layout.h"
 #include "toolkit/canvas.h"
 #include "toolkit/font_files.h"
 #include "toolkit/image.h"
 #include "toolkit/label.h"
 #include "toolkit/mesh.h"
-#include "toolkit/panel.h"
 #include "toolkit/popup_list.h"
 #include "toolkit/slider.h"
 #include "toolkit/sprite.h"
