@@ -119,7 +119,7 @@ bool Covers(const LayoutItem& item, Vec2 local) {
     if (auto* label = dynamic_cast<const Label*>(w); label && label->text.empty()) continue;
     if (auto* image = dynamic_cast<const Image*>(w); image && !image->HasTexture()) continue;
     if (auto* sprite = dynamic_cast<const Sprite*>(w); sprite && sprite->fillAmount <= 0) continue;
-    if (auto* mesh = dynamic_cast<const Mesh*>(w); mesh && mesh->indices.empty()) continue;
+    if (auto* mesh = dynamic_cast<const Mesh*>(w); mesh && mesh->indices.empty() && mesh->texturedIndices.empty()) continue;
     return true;
   }
   return false;
