@@ -52,7 +52,9 @@ class DriverTest : public ::testing::Test {
 };
 
 TEST_F(DriverTest, SplashMovesOnToTheMenuAndTheMenuIntoTheGame) {
-  auto [status, out] = Run("scene 1-splash-screen\nwait 5\nprint scene\ntap Canvas/Play\nframes 2\nprint scene\n");
+  // A first start shows the tutorial over the menu: it is skipped first.
+  auto [status, out] = Run("scene 1-splash-screen\nwait 5\nprint scene\ntap Canvas/Tutorial/Skip\nwait 0.5\n"
+                           "tap Canvas/Play\nframes 2\nprint scene\n");
   EXPECT_EQ(status, 0) << err;
   EXPECT_EQ(out, "scene=3-mainmenu-screen\nscene=2-MainGameScreen\n");
 }

@@ -33,7 +33,8 @@ int ClosedPort() {
 const char* kBoxRows[] = {"Situacion", "Silaba", "Categoria", "Unatras", "Instrucciones"};
 
 std::string NightScript() {
-  std::string s = "scene 3-mainmenu-screen\ntap Canvas/Tutorial/Skip\ntap Canvas/Night/Open\n"
+  // Taps land once the tutorial a first start shows has faded in.
+  std::string s = "scene 3-mainmenu-screen\nwait 0.5\ntap Canvas/Tutorial/Skip\nwait 0.5\ntap Canvas/Night/Open\n"
                   "tap Canvas/Night/Content/Start\nuntil 240 @NightDownloadManager.percent 100\n"
                   "print Canvas/Night/Content/Message.text\nprint Canvas/Night/Content/Progress/Label.text\n";
   for (const char* row : kBoxRows) s += std::string("print Canvas/Night/Content/Boxes/") + row + ".text\n";
@@ -56,7 +57,7 @@ TEST(NightDownload, AFreshDeviceGetsEveryVideoAndAClosedStoreThenPlaysABoxWithou
   fs::path data = temp.path() / "data";
   std::ifstream sheet(std::string(QB_ASSETS_DIR) + "/catalogue/challenges.json");
   auto catalogue = nlohmann::json::parse(sheet);
-  const size_t videos = catalogue["dataArray"].size() + 5;  // and the five instruction videos
+  const size_t videos = catalogue["dataArray"].size() + 6;  // and the six instruction videos
   RunResult night = RunBinary("--headless --data-dir " + data.string() + " --script " + temp.Write("night.txt", NightScript()));
   ASSERT_EQ(night.status, 0) << night.output;
   EXPECT_NE(night.output.find("Canvas/Night/Content/Message.text=Todo listo: los vídeos se pueden ver sin conexión."),

@@ -164,7 +164,7 @@ TEST_F(RoundTest, EscapeDoesWhatVolverDoesOnEveryScreen) {
       {"games", "tap Canvas/VideoScreen/Menu/Games\n", "Canvas/PanelGames/Back", "2-MainGameScreen PanelRoot"},
       {"instructions", "tap Canvas/VideoScreen/Menu/Instructions\n", "Canvas/PanelInstructions/Back",
        "2-MainGameScreen PanelRoot"},
-      {"video screen", "", "Canvas/VideoScreen/MainMenu", "3-mainmenu-screen "},
+      {"video screen", "", "Canvas/VideoScreen/MainMenu", "3-mainmenu-screen PanelMainMenu"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
