@@ -216,6 +216,32 @@ TEST_F(RendererTest, SmallerWindowScalesTheCanvasLetterboxedWithoutSeamsBetweenS
   }
 }
 
+TEST_F(RendererTest, TextIsRasterisedAtTheWindowsScale) {
+  renderer.reset();
+  session.reset();
+  SdlSessionOptions options;
+  options.width = 2560;  // the canvas drawn twice as large
+  options.height = 1440;
+  session = std::make_unique<SdlSession>(options);
+  renderer = std::make_unique<Renderer>(session->renderer());
+  rt.Spawn(R"({"name": "Canvas", "components": [{"type": "Canvas", "background": "#000000"}], "children": [
+      {"name": "L", "components": [{"type": "Label", "text": "I", "fontSize": 60, "bold": true, "size": [200, 100],
+                                    "color": "#ffffff"}]}]})");
+  auto png = Shot();
+  ASSERT_TRUE(png->ok());
+  ASSERT_EQ(png->width(), 2560);
+  // Across the letter's stem: sharp edges, as text drawn at 120 px has, not the soft ramps of
+  // 60-px text scaled up.
+  int grey = 0, white = 0;
+  for (int x = 1280 - 100; x < 1280 + 100; ++x) {
+    int v = png->At(x, 720).r;
+    grey += v > 40 && v < 215;
+    white += v >= 215;
+  }
+  EXPECT_GT(white, 10) << "the stem is there";
+  EXPECT_LE(grey, 4);
+}
+
 TEST_F(RendererTest, MissingSpriteDrawsAPlainBoxAndWarnsOnce) {
   LogCapture log;
   rt.Spawn(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
