@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "app/app_options.h"
@@ -36,6 +37,25 @@ bool HasDisplay() {
   if (driver && std::string(driver) == "dummy") return false;
   return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
+
+// A new empty folder under the system's temporary one, removed with everything in it.
+class TemporaryFolder {
+ public:
+  explicit TemporaryFolder(const std::string& prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~TemporaryFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
 }  // namespace
 
 int RunApp(const AppOptions& given) {
@@ -79,6 +99,12 @@ int RunApp(const AppOptions& given) {
       std::cout << (given.headless ? "Sin ventana" : "Sin pantalla") << ": se juega la demostración " << options.script
                 << std::endl;
     }
+  }
+  // The demo's round (its answers, credits and cache) is not the player's: a folder of its own.
+  std::optional<TemporaryFolder> demoData;
+  if (demo && options.dataDir.empty()) {
+    demoData.emplace("quimbaro-demo");
+    options.dataDir = demoData->path().string();
   }
   if (options.headless) {
     // Every log line goes to standard output in a headless run, where a script reads them; the
