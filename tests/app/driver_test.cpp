@@ -52,9 +52,9 @@ class DriverTest : public ::testing::Test {
 };
 
 TEST_F(DriverTest, SplashMovesOnToTheMenuAndTheMenuIntoTheGame) {
-  // A first start shows the tutorial over the menu: it is skipped first.
-  auto [status, out] = Run("scene 1-splash-screen\nwait 5\nprint scene\ntap Canvas/Tutorial/Skip\nwait 0.5\n"
-                           "tap Canvas/Play\nframes 2\nprint scene\n");
+  // A first start asks about advertising and shows the tutorial over the menu: both come first.
+  auto [status, out] = Run("scene 1-splash-screen\nwait 5\nprint scene\ntap Canvas/Consent/Dialog/Decline\nwait 0.5\n"
+                           "tap Canvas/Tutorial/Skip\nwait 0.5\ntap Canvas/Play\nframes 2\nprint scene\n");
   EXPECT_EQ(status, 0) << err;
   EXPECT_EQ(out, "scene=3-mainmenu-screen\nscene=2-MainGameScreen\n");
 }
@@ -101,9 +101,7 @@ TEST_F(DriverTest, ALineItCannotCarryOutStopsTheRunNamingTheLine) {
 TEST_F(DriverTest, SayTellsFieldsTapHitsWhatIsOnTopAndTheCameraFileMayLieBesideTheScript) {
   TempDir dir;
   std::filesystem::copy_file(QB_SOURCE_DIR "/tests/scanning/images/box_QV24451MR3.png", dir.path() / "card.png");
-  std::string script = dir.Write("round.txt",
-                                 "camera card.png\n"
-                                 "scene 3-mainmenu-screen\n"
+  std::string script = dir.Write("round.txt", std::string("camera card.png\n") + kPastFirstStart +
                                  "say En {scene}: «{Canvas/Title.text}» y {@GameDataManager.dataPlayer.credits} créditos.\n"
                                  "tap Canvas/Play 0 -200\n"
                                  "tap Canvas/Play\n"

@@ -33,8 +33,7 @@ int ClosedPort() {
 const char* kBoxRows[] = {"Situacion", "Silaba", "Categoria", "Unatras", "Instrucciones"};
 
 std::string NightScript() {
-  // Taps land once the tutorial a first start shows has faded in.
-  std::string s = "scene 3-mainmenu-screen\nwait 0.5\ntap Canvas/Tutorial/Skip\nwait 0.5\ntap Canvas/Night/Open\n"
+  std::string s = std::string(kPastFirstStart) + "tap Canvas/Night/Open\n"
                   "tap Canvas/Night/Content/Start\nuntil 240 @NightDownloadManager.percent 100\n"
                   "print Canvas/Night/Content/Message.text\nprint Canvas/Night/Content/Progress/Label.text\n";
   for (const char* row : kBoxRows) s += std::string("print Canvas/Night/Content/Boxes/") + row + ".text\n";
@@ -124,7 +123,7 @@ TEST(NightDownload, AFullOrReadOnlyDataFolderSaysSoKeepsWhatIsStoredAndStreams) 
   TempDir temp;
   fs::path data = temp.path() / "data";
   fs::create_directories(data);
-  std::string night = temp.Write("night.txt", "scene 3-mainmenu-screen\ntap Canvas/Night/Open\ntap Canvas/Night/Content/Start\n"
+  std::string night = temp.Write("night.txt", std::string(kPastFirstStart) + "tap Canvas/Night/Open\ntap Canvas/Night/Content/Start\n"
                                               "until 120 @NightDownloadManager.running false\n"
                                               "print Canvas/Night/Content/Message.text\n"
                                               "print Canvas/Night/Content/Boxes/Situacion.text\n");
