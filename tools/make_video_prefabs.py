@@ -3,6 +3,9 @@
 the outputs are committed. Layout is for the 1280x720 canvas, positions from the parent's centre."""
 import json
 import os
+import subprocess
+
+from PIL import ImageFont
 
 TOOLS = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(TOOLS, "..", "assets", "prefabs")
@@ -14,9 +17,31 @@ TEXT = "#e8e6f0"
 DARK = "#1b1d2a"
 ACCENT = "#f5a623"
 NAV = "@Canvas"  # the scene's UI root with the panel stack
+MIN_FONT = 24  # nothing a player reads is smaller at 720p
+
+
+def font_file(pattern):
+    return subprocess.run(["fc-match", "-f", "%{file}", pattern], check=True, capture_output=True, text=True).stdout
+
+
+# The faces the app finds through fontconfig, so widths measured here are the ones drawn.
+FACES = {"display": font_file("League Spartan:bold"), "bold": font_file("DejaVu Sans:bold"),
+         "body": font_file("DejaVu Sans")}
+
+
+def text_width(text, size, face):
+    return ImageFont.truetype(FACES[face], size).getlength(text)
+
+
+def face_of(bold, face):
+    return face or ("bold" if bold else "body")
 
 
 def label(name, text, pos, size, font=28, bold=False, color=TEXT, wrap=True, align="center", face=None):
+    if text and font < MIN_FONT:
+        raise SystemExit(f"label {name} '{text}': {font} px is below {MIN_FONT}")
+    if text and not wrap and text_width(text, font, face_of(bold, face)) > size[0]:
+        raise SystemExit(f"label {name} '{text}' is wider than its {size[0]} px box at {font} px")
     c = {"type": "Label", "text": text, "size": size, "fontSize": font, "bold": bold, "color": color,
          "wrap": wrap, "alignment": align}
     if face:
@@ -40,10 +65,18 @@ def button(name, text, pos, size, on_click, color="#3a3d5c", text_color=TEXT, fo
         {"type": "Button", "OnClick": on_click},
         {"type": "UILimitClickTime", "_chickInterval": 0.4},
     ] + (extra or [])
-    # Long words must not wrap inside a button: shrink the text to fit (bold DejaVu is ~0.64 em a letter).
-    font = min(font, int((size[0] - 16) / (0.64 * max(1, len(text)))))
+    # One line inside the button, shrunk to fit, never below the smallest readable size.
+    while font > MIN_FONT and text_width(text, font, "bold") > size[0] - 16:
+        font -= 1
+    if text_width(text, font, "bold") > size[0] - 16:
+        raise SystemExit(f"button {name} '{text}' needs a wider button than {size[0]} px")
     return {"name": name, "position": pos, "components": components, "children": [
-        label("Label", text, [0, 0], [size[0] - 10, size[1] - 6], font, True, text_color)]}
+        label("Label", text, [0, 0], [size[0] - 10, size[1] - 6], font, True, text_color, False)]}
+
+
+def back_button(name, text, pos, size, on_click):
+    # The back key presses it (ReturnButton), so back and the button agree.
+    return button(name, text, pos, size, on_click, extra=[{"type": "ReturnButton"}])
 
 
 def call(target, op, arg=None, arg_from=None):
@@ -72,7 +105,7 @@ SCANNER = "@Canvas/QRScannerPanel"
 
 def status_label(pos, width):
     # A download's progress and what went wrong, over the bottom of the video; hidden when empty.
-    l = label("Status", "", pos, [width, 44], 22, True, "#ffffff")
+    l = label("Status", "", pos, [width, 44], 24, True, "#ffffff")
     l["active"] = False
     return l
 
@@ -115,26 +148,34 @@ def loader(name, box):
     ]}
 
 
+def timer_button(name, text, seconds):
+    # Opens the countdown set to its time (the panel's start value, handed when it is pushed).
+    return button(name, text, [0, 0], [196, 64], [call("@.", "SimpleEvent.ExecuteEvent")],
+                  extra=[{"type": "SimpleEvent", "OnExec": [
+                      call("@../..", "VideoPlayerManager.PauseVideo"),
+                      call(NAV, "UINavigationController.PushPanel", {"panel": "TimerPanel", "payload": seconds})]}])
+
+
 def video_screen():
-    actions = {"name": "Actions", "position": [430, 215], "components": [
-        {"type": "Grid", "cell": [190, 76], "maxPerLine": 2}], "children": [
-        button("Qr", "Escanear", [0, 0], [180, 64],
+    actions = {"name": "Actions", "position": [425, 215], "components": [
+        {"type": "Grid", "cell": [200, 76], "maxPerLine": 2}], "children": [
+        button("Qr", "Escanear", [0, 0], [196, 64],
                [call("@../..", "VideoPlayerManager.PauseVideo"), call(SCANNER, "ShowHide.Show")], ACCENT, DARK),
-        button("Dice", "Dado", [0, 0], [180, 64],
+        button("Dice", "Dado", [0, 0], [196, 64],
                [call("@../..", "VideoPlayerManager.PauseVideo"), push("DicePanel")]),
-        button("Six", "6 segundos", [0, 0], [180, 64], [call("@.", "SimpleEvent.ExecuteEvent")],
-               extra=[{"type": "SimpleEvent", "OnExec": [call("@../..", "VideoPlayerManager.PauseVideo"),
-                                                         push("TimerPanel")]}]),
-        button("Thirty", "30 segundos", [0, 0], [180, 64], [call("@.", "SimpleEvent.ExecuteEvent")],
-               extra=[{"type": "SimpleEvent", "OnExec": [call("@../..", "VideoPlayerManager.PauseVideo"),
-                                                         push("TimerPanel")]}]),
+        timer_button("Six", "6 segundos", 6),
+        timer_button("Thirty", "30 segundos", 30),
     ]}
-    controls = {"name": "Controls", "position": [-150, 215], "children": [
+    # The transport shows once there is a video to play; its middle button says what it does next.
+    play_label = "@./Controls/PlayPause/Label"
+    controls = {"name": "Controls", "active": False, "position": [-150, 215], "components": [{"type": "ShowHide"}],
+                "children": [
         button("Rwd10", "−10", [-250, 0], [100, 56], [call("@../..", "VideoPlayerManager.Rwd10")]),
         button("PlayPause", "Pausa", [-125, 0], [130, 56], [call("@../..", "VideoPlayerManager.ToogleVideoState")]),
         button("Fwd10", "+10", [0, 0], [100, 56], [call("@../..", "VideoPlayerManager.Fwd10")]),
-        button("Stop", "Parar", [120, 0], [120, 56], [call("@../..", "VideoPlayerManager.StopVideo")]),
-        button("Share", "Compartir", [260, 0], [140, 56], [call("@../..", "VideoPlayerManager.SharePage")]),
+        button("Stop", "Parar", [120, 0], [120, 56], [call("@../..", "VideoPlayerManager.StopVideo"),
+                                                      call("@../PlayPause/Label", "Label.SetText", "Repetir")]),
+        button("Share", "Compartir", [270, 0], [160, 56], [call("@../..", "VideoPlayerManager.SharePage")]),
     ]}
     return {"name": "VideoScreen", "components": [
         {"type": "Panel"},
@@ -145,8 +186,8 @@ def video_screen():
          "btn_30Seg": "@./Actions/Thirty", "gridButtons": "@./Actions", "typevideocall": "timers",
          "fixedVideoUrl": "instructions%2Fcomo-jugar.mp4?v=1",
          "errorPanel": "@./VideoError", "errorDetail": "@./VideoError/Detail",
-         "OnEventPlay": [call("@./Controls/PlayPause/Label", "Label.SetText", "Pausa")],
-         "OnEventPause": [call("@./Controls/PlayPause/Label", "Label.SetText", "Seguir")]},
+         "OnEventPlay": [call(play_label, "Label.SetText", "Pausa")],
+         "OnEventPause": [call(play_label, "Label.SetText", "Seguir")]},
     ], "children": [
         sprite("Backdrop", "bg_game", [0, 0], [1280, 720]),
         title("Name", "Escanea una caja o elige un juego", [-150, -300], [720, 56], 38, "#ffffff"),
@@ -155,7 +196,11 @@ def video_screen():
         {"name": "Surface", "position": [-150, -40], "components": [
             {"type": "Image", "size": [640, 360], "color": "#ffffff"},
             {"type": "MediaPlayer", "target": "@.", "m_bAutoPlay": True, "statusLabel": "@./Status",
-             "OnEnd": [call("@../", "VideoPlayerManager.Ended")],
+             # Every video that loads plays with the bar following it, scanned or picked.
+             "OnReady": [call("@../", "VideoPlayerManager.PlayVideo"), call("@../Controls", "ShowHide.Show"),
+                         call("@../Controls/PlayPause/Label", "Label.SetText", "Pausa")],
+             "OnEnd": [call("@../", "VideoPlayerManager.Ended"),
+                       call("@../Controls/PlayPause/Label", "Label.SetText", "Repetir")],
              "OnVideoError": [call("@../", "VideoPlayerManager.ShowVideoError")]}],
          "children": [status_label([0, 150], 600)]},
         # Over the video only: the timer and die buttons beside it stay usable for the challenge.
@@ -172,15 +217,28 @@ def video_screen():
         ]},
         controls,
         actions,
-        {"name": "Menu", "position": [430, 100], "children": [
-            button("Games", "Juegos", [-95, 0], [180, 56], [push("PanelGames")]),
-            button("Instructions", "Instrucciones", [95, 0], [180, 56], [push("PanelInstructions")]),
+        {"name": "Menu", "position": [425, 100], "children": [
+            button("Games", "Juegos", [-102, 0], [200, 56], [push("PanelGames")]),
+            button("Instructions", "Instrucciones", [102, 0], [200, 56], [push("PanelInstructions")]),
         ]},
         button("Settings", "Ajustes", [-560, -240], [140, 56], [push("PanelSettings")]),
+        main_menu(),
+        # Last: a loader covers the whole screen, its menu button too.
         {"name": "Loaders", "components": [
             {"type": "VideoTransitionManager", "loaderType": ["@./" + n for n, _ in LOADERS]}],
          "children": [loader(*l) for l in LOADERS]},
     ]}
+
+
+def main_menu():
+    # Back to the main menu; the back key presses it when no panel or overlay is open.
+    return {"name": "MainMenu", "prefab": "button", "position": [-560, -318], "components": [
+        {"type": "Sprite", "spriteName": "button", "size": [140, 56], "color": "#3a3d5c"},
+        {"type": "LoaderManager"},
+        {"type": "Button", "OnClick": [call("@.", "LoaderManager.Load")]},
+        {"type": "ReturnButton"}], "children": [
+        {"name": "Label", "components": [
+            {"type": "Label", "text": "Menú", "size": [130, 50], "fontSize": 26, "color": TEXT}]}]}
 
 
 BOXES = [("QV24451MR3", "situacion"), ("QV28832MR3", "silaba"), ("QV53189MR3", "categoria"),
@@ -197,9 +255,9 @@ def game_selection():
                  sprite("Icon", look["icon"], [-540, 0], [44, 44], colour),
                  label("Box", look["title"], [-420, 0], [180, 60], 30, True, "#ffffff", False, "left", "display")]
         for c, (kind, text) in enumerate(KINDS):
-            b = button(kind, text, [-240 + c * 190, 0], [176, 64],
+            b = button(kind, text, [-230 + c * 192, 0], [186, 64],
                        [call(NAV, "UINavigationController.PopPanel"),
-                        call("@.", "GameSelectionBtn.SelectRandomQRAndPlay", code)], colour, "#ffffff", 22)
+                        call("@.", "GameSelectionBtn.SelectRandomQRAndPlay", code)], colour, "#ffffff", 24)
             b["components"].insert(1, {"type": "ColorTween", "from": "#55555aff", "to": colour, "duration": 0.3})
             b["components"].append({"type": "GameSelectionBtn", "t_background": "@.", "videoType": kind})
             cells.append(b)
@@ -209,63 +267,71 @@ def game_selection():
                                             {"type": "ClickArea"}]},
         title("Title", "Elige la caja y el juego", [0, -290], [1000, 60], 48),
         *rows,
-        button("Back", "Volver", [0, 290], [200, 56], [call(NAV, "UINavigationController.PopPanel")]),
+        back_button("Back", "Volver", [0, 290], [200, 56], [call(NAV, "UINavigationController.PopPanel")]),
     ]}
 
 
-INSTRUCTIONS = [("Cómo jugar", "instructions%2Fcomo-jugar.mp4?v=1", "general"),
-                ("Situación", "instructions%2Finstrucciones-situacion.mp4?v=1", "situacion"),
-                ("Sílaba", "instructions%2Finstrucciones-silaba.mp4?v=1", "silaba"),
-                ("Categoría", "instructions%2Finstrucciones-categoria.mp4?v=1", "categoria"),
-                ("Una atrás", "instructions%2Finstrucciones-unatras.mp4?v=1", "unatras")]
+# Every box's video under its box's name; the games of the timer panel under theirs.
+INSTRUCTIONS = [("Cómo jugar", "instructions%2Fcomo-jugar.mp4?v=1", "general")] + [
+    (LOOK[box]["title"], "instructions%2Finstrucciones-" + box + ".mp4?v=1", box)
+    for box in ("situacion", "silaba", "categoria", "unatras")] + [
+    ("Dame 3", "instructions%2Fdame-3.mp4?v=1", "general")]
 
 
 def instructions():
     rows = []
     for i, (name, url, box) in enumerate(INSTRUCTIONS):
         look = LOOK[box]
-        rows.append({"name": "Item" + str(i), "position": [0, -180 + i * 80], "components": [
+        rows.append({"name": "Item" + str(i), "position": [0, -200 + i * 76], "components": [
             {"type": "VideoInstructionBtn", "nameInstruction": name, "urlInstruction": url}], "children": [
-            sprite("Icon", look["icon"], [-250, 0], [40, 40], look["accent"]),
-            label("Title", name, [-140, 0], [180, 50], 26, True, TEXT, False, "left"),
-            button("Here", "Ver", [10, 0], [90, 54], [call("@../", "VideoInstructionBtn.PlayOnInstructionPanel")]),
-            button("OnScreen", "En pantalla", [150, 0], [170, 54],
+            sprite("Icon", look["icon"], [-260, 0], [40, 40], look["accent"]),
+            label("Title", name, [-135, 0], [190, 50], 24, True, TEXT, False, "left"),
+            button("Here", "Ver", [15, 0], [90, 54], [call("@../", "VideoInstructionBtn.PlayOnInstructionPanel")]),
+            button("OnScreen", "En pantalla", [160, 0], [176, 54],
                    [call(NAV, "UINavigationController.PopPanel"), call("@../", "VideoInstructionBtn.PlayInstruction")]),
         ]})
-    controls = {"name": "Controls", "position": [250, 215], "children": [
+    # As on the video screen: the transport shows once a video plays here.
+    play_label = "@./Controls/PlayPause/Label"
+    controls = {"name": "Controls", "active": False, "position": [290, 215], "components": [{"type": "ShowHide"}],
+                "children": [
         button("PlayPause", "Pausa", [-190, 0], [150, 56],
                [call("@../..", "VideoInstructionManager.ToogleVideoState")]),
-        button("Stop", "Parar", [-30, 0], [140, 56], [call("@../..", "VideoInstructionManager.StopVideo")]),
-        button("Share", "Compartir", [130, 0], [150, 56], [call("@../..", "VideoInstructionManager.SharePage")]),
+        button("Stop", "Parar", [-30, 0], [140, 56], [call("@../..", "VideoInstructionManager.StopVideo"),
+                                                      call("@../PlayPause/Label", "Label.SetText", "Repetir")]),
+        button("Share", "Compartir", [135, 0], [160, 56], [call("@../..", "VideoInstructionManager.SharePage")]),
     ]}
     return {"name": "PanelInstructions", "components": [
         {"type": "Panel"},
         {"type": "VideoInstructionManager", "ctrl_videoplayer": "@./Surface", "tween": "@./List",
          "fixedVideoUrl": "instructions%2Fcomo-jugar.mp4?v=1",
-         "OnEventPlay": [call("@./Controls/PlayPause/Label", "Label.SetText", "Pausa")],
-         "OnEventPause": [call("@./Controls/PlayPause/Label", "Label.SetText", "Seguir")]},
+         "OnEventPlay": [call(play_label, "Label.SetText", "Pausa")],
+         "OnEventPause": [call(play_label, "Label.SetText", "Seguir")]},
     ], "children": [
         {"name": "Backdrop", "components": [{"type": "Sprite", "spriteName": "bg_game", "size": [1280, 720]},
                                             {"type": "ClickArea"}]},
         title("Title", "Instrucciones", [0, -300], [900, 60], 48),
-        {"name": "List", "position": [-380, 0], "components": [
+        {"name": "List", "position": [-330, 0], "components": [
             {"type": "Panel"}, {"type": "AlphaTween", "from": 0.45, "to": 1, "duration": 0.3},
             {"type": "TweenPlayer", "includeChildren": True}], "children": rows},
-        {"name": "Surface", "position": [250, -40], "components": [
+        {"name": "Surface", "position": [290, -40], "components": [
             {"type": "Image", "size": [560, 315], "color": "#ffffff"},
             {"type": "NewVideoManager", "textureTarget": "@.", "typevideocall": "instruction",
              "statusLabel": "@./Status",
-             "m_eventOnVideoFirstFrameReady": [call("@../List", "TweenPlayer.PlayReverse")],
-             "m_eventOnEnd": [call("@../List", "TweenPlayer.PlayForward")]}],
+             "m_eventOnVideoFirstFrameReady": [call("@../List", "TweenPlayer.PlayReverse"),
+                                               call("@../Controls", "ShowHide.Show"),
+                                               call("@../Controls/PlayPause/Label", "Label.SetText", "Pausa")],
+             "m_eventOnEnd": [call("@../List", "TweenPlayer.PlayForward"),
+                              call("@../Controls/PlayPause/Label", "Label.SetText", "Repetir")]}],
          "children": [status_label([0, 130], 520)]},
         controls,
-        button("Back", "Volver", [-380, 300], [200, 56],
-               [call("@../", "VideoInstructionManager.StopVideo"), call(NAV, "UINavigationController.PopPanel")]),
+        back_button("Back", "Volver", [-380, 300], [200, 56],
+                    [call("@../", "VideoInstructionManager.StopVideo"), call(NAV, "UINavigationController.PopPanel")]),
     ]}
 
 
-NIGHT_BOXES = [("Situacion", "Situación"), ("Silaba", "Sílaba"), ("Categoria", "Categoría"),
-               ("Unatras", "Una atrás"), ("Instrucciones", "Instrucciones")]
+NIGHT_BOXES = [("Situacion", LOOK["situacion"]["title"]), ("Silaba", LOOK["silaba"]["title"]),
+               ("Categoria", LOOK["categoria"]["title"]), ("Unatras", LOOK["unatras"]["title"]),
+               ("Instrucciones", "Instrucciones")]
 
 
 def night_download():
@@ -287,20 +353,20 @@ def night_download():
             {"type": "Sprite", "spriteName": "button", "size": [760, 540], "color": "#1b1d2af4"},
             {"type": "ClickArea"}], "children": [
             title("Title", "Preparar la noche", [0, -230], [700, 56], 42),
-            label("Intro", "Descarga todos los vídeos para jugar sin conexión.", [0, -186], [700, 36], 22),
+            label("Intro", "Descarga todos los vídeos para jugar sin conexión.", [0, -186], [700, 36], 24),
             {"name": "Boxes", "position": [0, 0], "children": boxes},
             {"name": "Progress", "position": [0, 70], "children": [
                 {"name": "Back", "components": [{"type": "Sprite", "size": [640, 16], "color": "#3a3d5c"}]},
                 {"name": "Fill", "components": [{"type": "Sprite", "size": [640, 16], "color": ACCENT,
                                                  "fillAmount": 0}]},
-                label("Label", "", [0, 30], [700, 34], 22),
+                label("Label", "", [0, 30], [700, 34], 24),
             ]},
-            label("Message", "", [0, 146], [700, 56], 21, False, ACCENT),
+            label("Message", "", [0, 146], [700, 56], 24, False, ACCENT),
             button("Start", "Descargar", [-130, 215], [220, 58], [call("@../..", "NightDownloadManager.PrepareNight")],
                    ACCENT, DARK),
             dict(button("Cancel", "Cancelar", [-130, 215], [220, 58],
                         [call("@../..", "NightDownloadManager.CancelNight")]), active=False),
-            button("Close", "Cerrar", [130, 215], [220, 58], [call("@../..", "ShowHide.Hide")]),
+            back_button("Close", "Cerrar", [130, 215], [220, 58], [call("@../..", "ShowHide.Hide")]),
         ]},
     ]}
 

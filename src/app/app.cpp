@@ -10,6 +10,7 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "app/app_loop.h"
 #include "app/app_options.h"
@@ -30,8 +31,6 @@
 #include "platform/physics/physics_system.h"
 #include "scanning/board_sheet.h"
 #include "scanning/card_sheet.h"
-#include "ui/scene_load_manager.h"
-#include "ui/ui_navigation_controller.h"
 
 void RegisterAllComponents();
 
@@ -42,16 +41,24 @@ bool HasDisplay() {
   return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
 
-// Back closes the top panel; on the game's root panel it returns to the menu.
-void GoBack(Engine& engine) {
-  if (auto* nav = engine.FindComponent<UINavigationController>()) {
-    if (nav->panels.size() > 1) {
-      nav->PopPanel();
-      return;
-    }
+// A new empty folder under the system's temporary one, removed with everything in it.
+class TemporaryFolder {
+ public:
+  explicit TemporaryFolder(const std::string& prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data())) path_ = pattern;
   }
-  if (engine.ActiveSceneName() == "2-MainGameScreen") SceneLoadManager::Load("3-mainmenu-screen");
-}
+  ~TemporaryFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 // Work posted from another thread wakes the loop through an SDL event of its own.
 Uint32 gWakeEvent = 0;
@@ -129,19 +136,28 @@ int RunApp(const AppOptions& given) {
 
   // Without a display the app still runs: headless, playing the demo script unless given one.
   bool window = !options.headless && HasDisplay();
+  bool demo = false;
   if (!window) {
     options.headless = true;
     if (options.script.empty()) {
       options.script = (Assets::Root() / "scripts/demo.txt").string();
+      demo = true;
       std::cout << (given.headless ? "Sin ventana" : "Sin pantalla") << ": se juega la demostración " << options.script
                 << std::endl;
     }
   }
+  // The demo's round (its answers, credits and cache) is not the player's: a folder of its own.
+  std::optional<TemporaryFolder> demoData;
+  if (demo && options.dataDir.empty()) {
+    demoData.emplace("quimbaro-demo");
+    options.dataDir = demoData->path().string();
+  }
   if (options.headless) {
-    // Every log line goes to standard output in a headless run, where a script reads them.
+    // Every log line goes to standard output in a headless run, where a script reads them; the
+    // demo tells its own story, so only what went wrong joins it.
     Log::SetConsole(false);
-    Log::AddSink([](LogLevel level, const std::string& line) {
-      if (level != LogLevel::Debug) std::cout << line << std::endl;
+    Log::AddSink([demo](LogLevel level, const std::string& line) {
+      if (level != LogLevel::Debug && (!demo || level != LogLevel::Info)) std::cout << line << std::endl;
     });
     setenv("SDL_VIDEODRIVER", "dummy", 0);
   }
@@ -201,7 +217,6 @@ int RunApp(const AppOptions& given) {
     status = driver.Run(in, options.script);
   } else {
     Input input(engine, *renderer);
-    input.onBack = [&engine] { GoBack(engine); };
     gWakeEvent = SDL_RegisterEvents(1);
     MainQueue::SetWakeUp(&PushWakeEvent);
     // A screenshot without a script shows the first screen once its animations have settled.

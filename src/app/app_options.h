@@ -12,5 +12,6 @@ struct AppOptions {
   std::string contentStore;  // remote content store address; empty: the embedded store
   std::string printCards;    // write the printable box-code sheet here and exit
   std::string printBoards;   // write the printable sheet of the board pictures here and exit
+  std::string shareUrl;      // the product page the share buttons copy; empty: the default
   std::string firstScene = "1-splash-screen";
 };

@@ -19,6 +19,7 @@
 #include "platform/savegame/sqlite/sqlite_save_game_store.h"
 #include "platform/sharing/desktop/desktop_mobile_services.h"
 #include "app/lazy_backends.h"
+#include "platform/sharing/mobile_services.h"
 
 namespace {
 template <class I, class T>
@@ -72,6 +73,15 @@ std::unique_ptr<Backends> Backends::Make(const AppOptions& options, std::string*
   b->Provide<ISaveGameStore>(std::move(store));
   b->Provide<IHttp>(std::make_unique<CurlHttp>());
 
+  if (!options.shareUrl.empty()) {
+    std::string why;
+    auto page = ParseProductPageAddress(options.shareUrl, &why);
+    if (!page) {
+      *error = "--share-url: " + why;
+      return nullptr;
+    }
+    SetProductPageAddress(*page);
+  }
   auto mobile = std::make_unique<DesktopMobileServices>();
   mobile->notice = [](const std::string& text, double seconds) { ShowToast(text, seconds); };
   b->Provide<IMobileServices>(std::move(mobile));

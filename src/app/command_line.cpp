@@ -12,6 +12,7 @@
 #include "engine/log.h"
 #include "platform/camera/camera_source.h"
 #include "platform/content/store_address.h"
+#include "platform/sharing/mobile_services.h"
 
 #ifndef QB_VERSION
 #define QB_VERSION "0.0.0"
@@ -77,6 +78,12 @@ std::string ContentStore(const std::string& value) {
   return Quoted(value) + ": " + why;
 }
 
+std::string SharePage(const std::string& value) {
+  std::string why;
+  if (ParseProductPageAddress(value, &why)) return "";
+  return Quoted(value) + ": " + why;
+}
+
 std::string SceneName(const std::string& value) {
   bool name =
       !value.empty() && value.size() <= 100 &&
@@ -138,6 +145,10 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, AppOption
                  "Dirección http:// o https:// del almacén de vídeos (por defecto, el incorporado)")
       ->type_name("URL")
       ->check(Check(ContentStore));
+  cli.add_option("--share-url", options.shareUrl,
+                 "Página del juego que copian los botones de compartir (sitio/ruta; por defecto quimbaro.es/juego)")
+      ->type_name("DIRECCIÓN")
+      ->check(Check(SharePage));
   cli.add_option("--print-cards", options.printCards, "Escribe la hoja imprimible de códigos en ARCHIVO.png y termina")
       ->type_name("ARCHIVO")
       ->check(Check(OutputFile));

@@ -2,10 +2,14 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
+#include <sstream>
 #include <thread>
 
+#include "app/screen_layout.h"
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "engine/paths.h"
 #include "engine/registry.h"
 #include "engine/service.h"
@@ -39,9 +43,11 @@ nlohmann::json ParseValue(const std::string& text) {
 const std::map<std::string, ScriptDriver::Command>& ScriptDriver::Commands() {
   static const std::map<std::string, Command> commands = {
       {"scene", &ScriptDriver::Scene}, {"wait", &ScriptDriver::Wait}, {"frames", &ScriptDriver::FrameCount},
-      {"camera", &ScriptDriver::Camera}, {"tap", &ScriptDriver::Tap}, {"type", &ScriptDriver::Type},
+      {"camera", &ScriptDriver::Camera}, {"tap", &ScriptDriver::Tap},       {"back", &ScriptDriver::Back},
+      {"type", &ScriptDriver::Type},
       {"call", &ScriptDriver::Call},   {"set", &ScriptDriver::Set},   {"print", &ScriptDriver::Print},
       {"until", &ScriptDriver::Until},
+      {"say", &ScriptDriver::Say},
   };
   return commands;
 }
@@ -116,13 +122,45 @@ bool ScriptDriver::Camera(const std::string& file, std::string* error) {
     *error = "no camera";
     return false;
   }
-  return cameras->ShowFile(file, error);
+  // A relative name that is not in the working folder is taken from the script's folder.
+  std::filesystem::path path(file);
+  std::error_code ec;
+  if (path.is_relative() && !std::filesystem::exists(path, ec) && !scriptFolder_.empty()) path = scriptFolder_ / path;
+  return cameras->ShowFile(path.string(), error);
 }
 
-bool ScriptDriver::Tap(const std::string& target, std::string* error) {
+bool ScriptDriver::Tap(const std::string& rest, std::string* error) {
+  auto [target, pointText] = Split(rest);
+  Vec2 offset;
+  if (!pointText.empty()) {
+    std::istringstream in(pointText);
+    std::string more;
+    if (!(in >> offset.x >> offset.y) || (in >> more)) {
+      *error = "tap needs a target and optionally X Y";
+      return false;
+    }
+  }
   PathTarget t;
   if (!ResolveTarget(engine_, target, t, error)) return false;
-  if (!ClickObject(*t.object)) Log::Warning("Tap on " + target + " reached no running click area");
+  ScreenLayout layout(engine_);
+  auto point = layout.CanvasPoint(*t.object, offset);
+  if (!point) {
+    Log::Warning("Tap on " + target + ": not on screen");
+    return true;
+  }
+  Object* hit = layout.TapTarget(*point);
+  if (hit != t.object) Log::Warning("Tap on " + target + " reached " + (hit ? hit->Path() : std::string("nothing")));
+  TextInput::Unfocus();  // as a tap elsewhere would; a tap on an input gives it the keyboard
+  if (hit) ClickObject(*hit);
+  return true;
+}
+
+bool ScriptDriver::Back(const std::string& rest, std::string* error) {
+  if (!rest.empty()) {
+    *error = "back takes nothing";
+    return false;
+  }
+  if (!PressBackKey(engine_)) Log::Warning("Back: no return button on screen");
   return true;
 }
 
@@ -249,7 +287,31 @@ bool ScriptDriver::Until(const std::string& rest, std::string* error) {
   }
 }
 
+bool ScriptDriver::Say(const std::string& rest, std::string* error) {
+  std::string line;
+  for (size_t at = 0; at < rest.size();) {
+    size_t open = rest.find('{', at);
+    if (open == std::string::npos) {
+      line += rest.substr(at);
+      break;
+    }
+    size_t close = rest.find('}', open);
+    if (close == std::string::npos) {
+      *error = "say: a { without its }";
+      return false;
+    }
+    line += rest.substr(at, open - at);
+    std::string value;
+    if (!FieldText(rest.substr(open + 1, close - open - 1), &value, error)) return false;
+    line += value;
+    at = close + 1;
+  }
+  std::cout << line << std::endl;
+  return true;
+}
+
 int ScriptDriver::Run(std::istream& script, const std::string& scriptName) {
+  scriptFolder_ = std::filesystem::path(scriptName).parent_path();
   std::string line;
   int number = 0;
   while (std::getline(script, line)) {

@@ -1,11 +1,17 @@
 #pragma once
 // The scripted driver: runs the app from a command file, one command a line, so whole flows
 // can be tested and shown without a window.
-//   scene NAME | wait SECONDS | frames N | camera FILE | tap TARGET | type TARGET TEXT
+//   scene NAME | wait SECONDS | frames N | camera FILE | tap TARGET [X Y] | back | type TARGET TEXT
 //   call TARGET.Operation [ARG] | set TARGET.field VALUE | print TARGET.field | print scene
 //   until SECONDS TARGET.field VALUE (frames until the field prints VALUE; a run out of time fails)
-// TARGET is an object path or @Type (the first live component of that type). A line it cannot
-// carry out stops the run with a message naming the line.
+//   say TEXT
+// TARGET is an object path or @Type (the first live component of that type). `camera` takes a
+// relative FILE from the working folder, else from the script's folder. `tap` taps where the
+// target is drawn (its centre, or X Y of its own pixels from there) and reaches what a player's tap
+// there would (ScreenLayout); a tap that reaches another object or none is logged. `back` is the
+// back key (Escape). `say` prints its text with each {TARGET.field} (or {scene}) replaced by what
+// `print` would show. A line it cannot carry out stops the run with a message naming the line.
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -37,15 +43,19 @@ class ScriptDriver {
   bool FrameCount(const std::string& rest, std::string* error);
   bool Camera(const std::string& rest, std::string* error);
   bool Tap(const std::string& rest, std::string* error);
+  bool Back(const std::string& rest, std::string* error);
   bool Type(const std::string& rest, std::string* error);
   bool Call(const std::string& rest, std::string* error);
   bool Set(const std::string& rest, std::string* error);
   bool Print(const std::string& rest, std::string* error);
   bool Until(const std::string& rest, std::string* error);
+  bool Say(const std::string& rest, std::string* error);
+  // What `print` shows of a field ("scene" for the open scene's name).
   bool FieldText(const std::string& path, std::string* printed, std::string* error);
 
   void Frames(int n);
   Engine& engine_;
   std::function<void()> frame_;
   bool pacing_ = true;
+  std::filesystem::path scriptFolder_;
 };

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include "app/renderer.h"
+#include "app/screen_layout.h"
 #include "engine/engine.h"
 #include "engine/object.h"
 #include "toolkit/click_area.h"
@@ -89,7 +90,7 @@ void Input::Handle(const SDL_Event& e) {
       } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
         if (input) input->Submit();
       } else if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) {
-        if (onBack) onBack();
+        PressBackKey(engine_);
       } else if (key == SDLK_v && (e.key.keysym.mod & KMOD_CTRL) && input && SDL_HasClipboardText()) {
         if (char* text = SDL_GetClipboardText()) {
           input->Type(text);
@@ -109,8 +110,8 @@ void Input::Press(float x, float y) {
   dragging_ = nullptr;
   draggingAlive_.reset();
   Vec2 local;
-  Object* hit = renderer_.Pick(
-      engine_, x, y,
+  Object* hit = ScreenLayout(engine_).Pick(
+      {x, y},
       [](Object& o, Vec2 p) {
         if (auto* area = RunningArea(&o); area && Inside(p, area->EffectiveSize())) return true;
         auto* slider = RunningSlider(o);
@@ -139,10 +140,7 @@ void Input::ReleasePressedArea() {
 
 void Input::Drag(float x, float y) {
   if (!dragging_ || draggingAlive_.expired() || !dragging_->IsRunning()) return;
-  Object* target = &dragging_->object();
-  Vec2 local;
-  if (renderer_.Pick(engine_, x, y, [target](Object& o, Vec2) { return &o == target; }, &local))
-    dragging_->PressAt(local.x);
+  if (auto local = ScreenLayout(engine_).LocalPoint(dragging_->object(), {x, y})) dragging_->PressAt(local->x);
 }
 
 Object* Input::Release(float x, float y) {
@@ -156,7 +154,7 @@ Object* Input::Release(float x, float y) {
     if (slider && slider->IsRunning()) slider->Release();
     return nullptr;
   }
-  Object* hit = renderer_.HitTest(engine_, x, y);
+  Object* hit = ScreenLayout(engine_).TapTarget({x, y});
   ClickArea* area = RunningArea(hit);
   // A press that started elsewhere (a swipe off a button) is not a click.
   bool samePress = !wasPressed || (pressedArea_ == area && !pressedAlive_.expired());
@@ -172,7 +170,7 @@ Object* Input::Release(float x, float y) {
 Vec2 Input::ToLogical(float nx, float ny) const {
   SDL_Renderer* r = renderer_.sdl();
   SDL_Window* window = r ? SDL_RenderGetWindow(r) : nullptr;
-  int w = Renderer::kWidth, h = Renderer::kHeight;
+  int w = ScreenLayout::kWidth, h = ScreenLayout::kHeight;
   if (window) SDL_GetWindowSize(window, &w, &h);
   float lx = nx * w, ly = ny * h;
   if (r) SDL_RenderWindowToLogical(r, static_cast<int>(std::lround(nx * w)), static_cast<int>(std::lround(ny * h)), &lx, &ly);

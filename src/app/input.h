@@ -2,8 +2,8 @@
 // Turns SDL events into what the app understands: a tap (mouse button or finger released where it
 // was pressed) clicks the topmost click area there; pressing or dragging on a slider moves it, and
 // letting go releases it; typed text, Backspace and Enter go to the focused text input; Escape (or
-// a phone's back key) is "back"; closing the window asks the engine to quit. Main thread only.
-#include <functional>
+// a phone's back key) presses the return button on screen (PressBackKey); closing the window asks
+// the engine to quit. What a press reaches is ScreenLayout's answer. Main thread only.
 #include <memory>
 
 #include "engine/math.h"
@@ -21,9 +21,6 @@ class Input {
   ~Input();
   Input(const Input&) = delete;
   Input& operator=(const Input&) = delete;
-
-  // Called on Escape; the app decides what back means on the open screen.
-  std::function<void()> onBack;
 
   // Handles every pending SDL event.
   void Pump();

@@ -90,6 +90,7 @@ class LazyCapture : public ICameraCapture {
   int RotationAngle() const override { return real_ ? real_->RotationAngle() : 0; }
   bool VerticallyMirrored() const override { return real_ && real_->VerticallyMirrored(); }
   CameraFrame LatestFrame() const override { return real_ ? real_->LatestFrame() : CameraFrame{}; }
+  bool NoDevice() const override { return real_ && real_->NoDevice(); }
 
  private:
   ICameraCapture* Real() {

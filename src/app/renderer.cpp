@@ -9,7 +9,6 @@
 #include <limits>
 #include <map>
 #include <mutex>
-#include <numbers>
 #include <set>
 #include <sstream>
 #include <unordered_map>
@@ -19,6 +18,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include "app/screen_layout.h"
 #include "app/sprite_slices.h"
 #include "engine/assets.h"
 #include "engine/clock.h"
@@ -27,20 +27,15 @@
 #include "engine/main_queue.h"
 #include "engine/object.h"
 #include "toolkit/canvas.h"
-#include "toolkit/button.h"
-#include "toolkit/click_area.h"
 #include "toolkit/font_files.h"
 #include "toolkit/image.h"
 #include "toolkit/label.h"
 #include "toolkit/mesh.h"
-#include "toolkit/panel.h"
 #include "toolkit/popup_list.h"
 #include "toolkit/slider.h"
 #include "toolkit/sprite.h"
 #include "toolkit/text_input.h"
 #include "toolkit/toggle.h"
-#include "toolkit/widget.h"
-#include "ui/ui_limit_click_time.h"
 
 namespace {
 
@@ -62,44 +57,6 @@ struct Toast {
 
 std::mutex gToastMutex;
 std::deque<Toast> gToasts;
-
-// ---- 2D affine transforms -----------------------------------------------------------------
-
-struct Affine {
-  // x' = a x + c y + tx ; y' = b x + d y + ty
-  float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
-
-  Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
-  Affine operator*(const Affine& o) const {
-    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d, a * o.tx + c * o.ty + tx,
-            b * o.tx + d * o.ty + ty};
-  }
-  bool Invert(Affine& out) const {
-    float det = a * d - b * c;
-    if (std::fabs(det) < 1e-12f) return false;
-    float id = 1.0f / det;
-    out.a = d * id;
-    out.b = -b * id;
-    out.c = -c * id;
-    out.d = a * id;
-    out.tx = -(out.a * tx + out.c * ty);
-    out.ty = -(out.b * tx + out.d * ty);
-    return true;
-  }
-  static Affine Local(const Transform& t) {
-    // y is down, so an anticlockwise turn on screen is x' = x cos + y sin, y' = -x sin + y cos.
-    float rad = t.rotation.z * std::numbers::pi_v<float> / 180.0f;
-    float cs = std::cos(rad), sn = std::sin(rad);
-    Affine m;
-    m.a = cs * t.scale.x;
-    m.b = -sn * t.scale.x;
-    m.c = sn * t.scale.y;
-    m.d = cs * t.scale.y;
-    m.tx = t.position.x;
-    m.ty = t.position.y;
-    return m;
-  }
-};
 
 Color Mul(Color c, float alpha) { return {c.r, c.g, c.b, c.a * alpha}; }
 Color Mul(Color x, Color y) { return {x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a}; }
@@ -173,69 +130,6 @@ std::vector<Span> RepeatSpans(float p0, float p1, float u0, float u1) {
   return out;
 }
 
-// How a button shows its state: held down (a press on it, or the click throttle holding it) or off.
-enum class Look { Normal, Pressed, Disabled };
-
-struct DrawItem {
-  Object* object;
-  Affine world;
-  float alpha;  // product of the panel alphas from the canvas down
-  Canvas* canvas = nullptr;  // set on a canvas root: its background goes first
-  Look look = Look::Normal;  // of the button on this object
-};
-
-Look ButtonLook(const Object& o) {
-  auto* button = o.GetComponent<Button>();
-  if (!button || !button->IsRunning()) return Look::Normal;
-  auto* area = o.GetComponent<ClickArea>();
-  auto* limiter = o.GetComponent<UILimitClickTime>();
-  bool held = limiter && limiter->Holding();
-  if (area && area->IsRunning()) return area->pressed ? Look::Pressed : Look::Normal;
-  return held ? Look::Pressed : Look::Disabled;
-}
-
-int DepthOf(const Object& o) {
-  auto* w = o.GetComponent<Widget>();
-  return w ? w->depth : 0;
-}
-
-void Collect(Object& o, const Affine& parent, float alpha, std::vector<DrawItem>& out, bool isCanvasRoot) {
-  if (!o.activeSelf() || o.IsDestroyed()) return;
-  Affine world = isCanvasRoot ? parent : parent * Affine::Local(o.transform);
-  if (auto* panel = o.GetComponent<Panel>(); panel && panel->IsRunning()) alpha *= std::clamp(panel->alpha, 0.0f, 1.0f);
-  Look look = ButtonLook(o);
-  // A held button sinks a little; an off one fades with everything on it.
-  if (look == Look::Pressed) world = world * Affine{0.96f, 0, 0, 0.96f, 0, 3};
-  if (look == Look::Disabled) alpha *= 0.55f;
-  out.push_back({&o, world, alpha, isCanvasRoot ? o.GetComponent<Canvas>() : nullptr, look});
-  const auto& kids = o.children();
-  if (kids.empty()) return;
-  std::vector<std::pair<int, Object*>> order;
-  order.reserve(kids.size());
-  bool raised = false;
-  for (auto& k : kids) {
-    order.emplace_back(DepthOf(*k), k.get());
-    raised = raised || order.back().first != 0;
-  }
-  if (raised)
-    std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-  for (auto& [depth, k] : order) Collect(*k, world, alpha, out, false);
-}
-
-// Canvases anywhere below the roots; a canvas's centre is the screen centre, its size fitted to it.
-void CollectCanvases(Object& o, std::vector<DrawItem>& out) {
-  if (!o.activeSelf() || o.IsDestroyed()) return;
-  if (auto* canvas = o.GetComponent<Canvas>(); canvas && canvas->IsRunning()) {
-    float k = 1;
-    if (canvas->size.x > 0 && canvas->size.y > 0)
-      k = std::min(Renderer::kWidth / canvas->size.x, Renderer::kHeight / canvas->size.y);
-    Affine root{k, 0, 0, k, Renderer::kWidth / 2.0f, Renderer::kHeight / 2.0f};
-    Collect(o, root, 1, out, true);
-    return;
-  }
-  for (auto& k : o.children()) CollectCanvases(*k, out);
-}
-
 // What one frame draws, in order. The renderer compares it with the last frame drawn, so an
 // unchanged screen is not drawn again.
 struct DrawList {
@@ -275,7 +169,7 @@ struct DrawList {
   }
   // The screen box (logical pixels) a command draws into, a pixel wider for filtered edges.
   SDL_Rect Bounds(const Command& c) const {
-    if (c.fill) return {0, 0, Renderer::kWidth, Renderer::kHeight};
+    if (c.fill) return {0, 0, ScreenLayout::kWidth, ScreenLayout::kHeight};
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
     for (int i = c.firstVertex; i < c.firstVertex + c.vertexCount; ++i) {
       const SDL_FPoint& p = vertices[size_t(i)].position;
@@ -283,8 +177,8 @@ struct DrawList {
     }
     if (x1 < x0) return {0, 0, 0, 0};
     const int left = std::max(0, int(std::floor(x0)) - 2), top = std::max(0, int(std::floor(y0)) - 2);
-    const int right = std::min(Renderer::kWidth, int(std::ceil(x1)) + 2);
-    const int bottom = std::min(Renderer::kHeight, int(std::ceil(y1)) + 2);
+    const int right = std::min(ScreenLayout::kWidth, int(std::ceil(x1)) + 2);
+    const int bottom = std::min(ScreenLayout::kHeight, int(std::ceil(y1)) + 2);
     return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
   }
 
@@ -374,7 +268,7 @@ struct DrawList {
       }
       if (c.fill) {
         SDL_SetRenderDrawColor(sdl, c.color.r, c.color.g, c.color.b, c.color.a);
-        SDL_FRect all{0, 0, static_cast<float>(Renderer::kWidth), static_cast<float>(Renderer::kHeight)};
+        SDL_FRect all{0, 0, static_cast<float>(ScreenLayout::kWidth), static_cast<float>(ScreenLayout::kHeight)};
         SDL_RenderFillRectF(sdl, &all);
       } else {
         SDL_RenderGeometry(sdl, c.texture, vertices.data() + c.firstVertex, c.vertexCount,
@@ -389,13 +283,6 @@ struct DrawList {
            (vertices.empty() || std::memcmp(vertices.data(), o.vertices.data(), vertices.size() * sizeof(SDL_Vertex)) == 0);
   }
 };
-
-std::vector<DrawItem> CollectWorld(Engine& engine) {
-  std::vector<DrawItem> items;
-  for (Object* root : engine.Roots())
-    if (root) CollectCanvases(*root, items);
-  return items;
-}
 
 }  // namespace
 
@@ -431,7 +318,7 @@ struct Renderer::Impl {
 
   struct TextTexture {
     SDL_Texture* texture = nullptr;
-    int w = 0, h = 0;
+    float w = 0, h = 0;  // canvas pixels
     int64_t lastFrame = 0;
   };
   std::unordered_map<std::string, TextTexture> texts;
@@ -475,7 +362,7 @@ struct Renderer::Impl {
   explicit Impl(SDL_Renderer* r) : sdl(r) {
     SDL_RendererInfo info;
     keepsPixels = SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-    SDL_RenderSetLogicalSize(sdl, kWidth, kHeight);
+    SDL_RenderSetLogicalSize(sdl, ScreenLayout::kWidth, ScreenLayout::kHeight);
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
     LoadSlices();
   }
@@ -607,29 +494,33 @@ struct Renderer::Impl {
     return l.bold ? FontFace::BodyBold : FontFace::Body;
   }
 
-  // White text; the colour is applied when it is drawn. wrapWidth 0 breaks at newlines only.
+  // White text; the colour is applied when it is drawn. wrapWidth 0 breaks at newlines only. The text
+  // is rasterised at the window's scale, so a scaled canvas keeps it sharp; w and h are canvas pixels.
   const TextTexture* Text(const std::string& text, int size, FontFace face, int wrapWidth, int align) {
     if (text.empty()) return nullptr;
+    const float scale = std::clamp(outputScale.y, 0.25f, 4.0f);
+    const int pixels = std::max(1, static_cast<int>(std::lround(size * scale)));
+    const int wrapPixels = wrapWidth > 0 ? std::max(1, static_cast<int>(std::lround(wrapWidth * scale))) : 0;
     std::string key = text;
     key += '\x1f';
-    key += std::to_string(size) + "f" + std::to_string(static_cast<int>(face)) + std::to_string(wrapWidth) + ":" +
+    key += std::to_string(pixels) + "f" + std::to_string(static_cast<int>(face)) + std::to_string(wrapPixels) + ":" +
            std::to_string(align);
     if (auto it = texts.find(key); it != texts.end()) {
       ++stats.labelHits;
       it->second.lastFrame = frame;
       return &it->second;
     }
-    TTF_Font* font = Font(size, face);
+    TTF_Font* font = Font(pixels, face);
     if (!font) return nullptr;
     TTF_SetFontWrappedAlign(font, align);
     SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255},
-                                                    static_cast<Uint32>(std::max(wrapWidth, 0)));
+                                                    static_cast<Uint32>(wrapPixels));
     if (!s) return nullptr;
     TextTexture t;
     t.texture = SDL_CreateTextureFromSurface(sdl, s);
     refilled.insert(t.texture);
-    t.w = s->w;
-    t.h = s->h;
+    t.w = s->w / scale;
+    t.h = s->h / scale;
     t.lastFrame = frame;
     SDL_FreeSurface(s);
     if (!t.texture) return nullptr;
@@ -664,7 +555,7 @@ struct Renderer::Impl {
     int wrapWidth = wrap && box.width > 0 ? static_cast<int>(box.width) : 0;
     const TextTexture* t = Text(text, size, face, wrapWidth, align);
     if (!t) return box.x;
-    float w = static_cast<float>(t->w), h = static_cast<float>(t->h);
+    float w = t->w, h = t->h;
     Rect uv{0, 0, 1, 1};
     if (tailOnly && w > box.width && box.width > 0) {
       uv.x = 1 - box.width / w;
@@ -706,18 +597,18 @@ struct Renderer::Impl {
 
   // A button's sprite in its state: the "_pressed" or "_disabled" variant of the sprite when there
   // is one, otherwise the same sprite darkened or greyed.
-  void DrawSprite(const Affine& m, const Sprite& s, float alpha, Look look) {
+  void DrawSprite(const Affine& m, const Sprite& s, float alpha, ButtonLook look) {
     Color color = Mul(s.color, alpha);
     Rect r{-s.size.x / 2, -s.size.y / 2, s.size.x, s.size.y};
     float fill = std::clamp(s.fillAmount, 0.0f, 1.0f);
     if (fill <= 0) return;
     std::string name = s.spriteName;
-    if (look != Look::Normal) {
-      std::string variant = name + (look == Look::Pressed ? "_pressed" : "_disabled");
+    if (look != ButtonLook::Normal) {
+      std::string variant = name + (look == ButtonLook::Pressed ? "_pressed" : "_disabled");
       bool hasVariant = !name.empty() && SpriteFor(variant, true).texture;
       if (hasVariant) name = variant;
-      if (look == Look::Pressed && !hasVariant) color = {color.r * 0.8f, color.g * 0.8f, color.b * 0.8f, color.a};
-      if (look == Look::Disabled) {
+      if (look == ButtonLook::Pressed && !hasVariant) color = {color.r * 0.8f, color.g * 0.8f, color.b * 0.8f, color.a};
+      if (look == ButtonLook::Disabled) {
         float grey = 0.2126f * color.r + 0.7152f * color.g + 0.0722f * color.b;
         color = {grey + (color.r - grey) * 0.25f, grey + (color.g - grey) * 0.25f, grey + (color.b - grey) * 0.25f,
                  color.a};
@@ -890,7 +781,7 @@ struct Renderer::Impl {
     TextIn(m, r, l.text, l.fontSize, FaceOf(l), l.wrap, AlignOf(l.alignment), Mul(l.color, alpha));
   }
 
-  void DrawObject(const DrawItem& item) {
+  void DrawObject(const LayoutItem& item) {
     if (item.alpha <= 0.001f) return;
     for (auto& c : item.object->components()) {
       Component* comp = c.get();
@@ -921,7 +812,7 @@ struct Renderer::Impl {
     drawing.Fill({Byte(bg.r), Byte(bg.g), Byte(bg.b), Byte(bg.a)});
   }
 
-  void DrawToast() {
+  void DrawToast(const ScreenLayout& layout) {
     if (toastShowing && now - toastStart >= toast.seconds) toastShowing = false;
     if (!toastShowing) {
       std::lock_guard lock(gToastMutex);
@@ -943,10 +834,13 @@ struct Renderer::Impl {
     const TextTexture* t = Text(toast.text, size, FontFace::Body, wrap, TTF_WRAPPED_ALIGN_CENTER);
     if (!t) return;
     float w = t->w + 56.0f, h = t->h + 28.0f;
-    Affine m{1, 0, 0, 1, kWidth / 2.0f, kHeight - 70.0f - h / 2};
+    // Low on the screen, or wherever else it hides no control.
+    constexpr float kW = ScreenLayout::kWidth, kH = ScreenLayout::kHeight;
+    Vec2 at = layout.FreeSpot({w, h}, {{kW / 2, kH - 70 - h / 2}, {kW / 2, kH - 16 - h / 2}, {kW / 2, 16 + h / 2},
+                                       {kW / 2, kH / 2}});
+    Affine m{1, 0, 0, 1, at.x, at.y};
     Box(m, {-w / 2, -h / 2, w, h}, {0.08f, 0.08f, 0.10f, 0.92f * a}, std::min(h / 2, 24.0f));
-    Quads(m, {{{-t->w / 2.0f, -t->h / 2.0f, static_cast<float>(t->w), static_cast<float>(t->h)}, {0, 0, 1, 1}}},
-          t->texture, {0.97f, 0.96f, 0.93f, a});
+    Quads(m, {{{-t->w / 2, -t->h / 2, t->w, t->h}, {0, 0, 1, 1}}}, t->texture, {0.97f, 0.96f, 0.93f, a});
   }
 
   void Compose(Engine& engine);
@@ -975,7 +869,8 @@ void Renderer::Impl::Compose(Engine& engine) {
   refilled.clear();
   nextChange = std::numeric_limits<double>::infinity();
   SDL_RenderGetScale(sdl, &outputScale.x, &outputScale.y);
-  auto items = CollectWorld(engine);
+  ScreenLayout layout(engine);
+  const auto& items = layout.items();
   stats.drawnObjects = static_cast<int>(items.size());
   if (items.empty()) {
     Canvas none;  // nothing to show yet: the plain app background, not black
@@ -985,7 +880,7 @@ void Renderer::Impl::Compose(Engine& engine) {
     if (item.canvas) DrawCanvasBackground(*item.canvas);
     DrawObject(item);
   }
-  DrawToast();
+  DrawToast(layout);
   EvictTexts(false);
   SweepImages(false);
 }
@@ -1018,7 +913,7 @@ bool Renderer::DrawIfChanged(Engine& engine) {
     return false;
   }
   // Most of the screen changed: drawing it whole costs no more.
-  const bool whole = !inPart || area.w * area.h > kWidth * kHeight / 2;
+  const bool whole = !inPart || area.w * area.h > ScreenLayout::kWidth * ScreenLayout::kHeight / 2;
   r.Submit(whole ? nullptr : &area, whole ? -1 : hiddenBefore);
   return true;
 }
@@ -1030,13 +925,29 @@ double Renderer::NextChangeAt() const { return impl_->nextChange; }
 void Renderer::Present() { SDL_RenderPresent(impl_->sdl); }
 
 bool Renderer::SaveScreenshot(const std::string& pngPath) {
-  SDL_Rect viewport;
-  SDL_RenderGetViewport(impl_->sdl, &viewport);
-  float sx = 1, sy = 1;
-  SDL_RenderGetScale(impl_->sdl, &sx, &sy);
-  int w = static_cast<int>(std::lround(viewport.w * sx)), h = static_cast<int>(std::lround(viewport.h * sy));
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, std::max(w, 1), std::max(h, 1), 32, SDL_PIXELFORMAT_RGBA32);
-  bool ok = s && SDL_RenderReadPixels(impl_->sdl, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
+  SDL_Renderer* sdl = impl_->sdl;
+  // The whole output is read without the canvas scaling (whose rounding SDL applies to the read
+  // rectangle, which can then outgrow the buffer), and the canvas is cut out of it.
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(sdl, &ow, &oh);
+  SDL_RenderSetLogicalSize(sdl, 0, 0);
+  SDL_RenderSetViewport(sdl, nullptr);
+  SDL_Surface* all = ow > 0 && oh > 0 ? SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_RGBA32) : nullptr;
+  bool ok = all && SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, all->pixels, all->pitch) == 0;
+  SDL_RenderSetLogicalSize(sdl, ScreenLayout::kWidth, ScreenLayout::kHeight);
+  SDL_Surface* s = nullptr;
+  if (ok) {
+    double k = std::min(double(ow) / ScreenLayout::kWidth, double(oh) / ScreenLayout::kHeight);
+    // Rounded down and centred, as SDL places the letterboxed canvas.
+    SDL_Rect canvas{0, 0, std::clamp(int(std::floor(ScreenLayout::kWidth * k)), 1, ow),
+                    std::clamp(int(std::floor(ScreenLayout::kHeight * k)), 1, oh)};
+    canvas.x = (ow - canvas.w) / 2;
+    canvas.y = (oh - canvas.h) / 2;
+    s = SDL_CreateRGBSurfaceWithFormat(0, canvas.w, canvas.h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_SetSurfaceBlendMode(all, SDL_BLENDMODE_NONE);
+    ok = s && SDL_BlitSurface(all, &canvas, s, nullptr) == 0;
+  }
+  if (all) SDL_FreeSurface(all);
   if (ok) {
     std::error_code ec;
     auto target = std::filesystem::path(pngPath);
@@ -1054,30 +965,6 @@ bool Renderer::SaveScreenshot(const std::string& pngPath) {
   if (!ok) Log::Error(std::string("Screenshot failed: ") + pngPath + " " + SDL_GetError());
   if (s) SDL_FreeSurface(s);
   return ok;
-}
-
-Object* Renderer::Pick(Engine& engine, float x, float y, const std::function<bool(Object&, Vec2)>& accept,
-                       Vec2* local) {
-  auto items = CollectWorld(engine);
-  for (auto it = items.rbegin(); it != items.rend(); ++it) {
-    if (it->alpha <= 0.001f) continue;
-    Affine inv;
-    if (!it->world.Invert(inv)) continue;
-    Vec2 p = inv.Apply({x, y});
-    if (!accept(*it->object, p)) continue;
-    if (local) *local = p;
-    return it->object;
-  }
-  return nullptr;
-}
-
-Object* Renderer::HitTest(Engine& engine, float x, float y) {
-  return Pick(engine, x, y, [](Object& o, Vec2 p) {
-    auto* area = o.GetComponent<ClickArea>();
-    if (!area || !area->IsRunning()) return false;
-    Vec2 size = area->EffectiveSize();
-    return std::fabs(p.x) <= size.x / 2 && std::fabs(p.y) <= size.y / 2;
-  });
 }
 
 void Renderer::ReleaseUnusedTextures() {

@@ -1,37 +1,27 @@
 #pragma once
-// Draws the toolkit tree of the running world with SDL2 on a 1280×720 logical canvas (a resized
-// window scales it, letterboxed).
+// Draws the toolkit tree of the running world with SDL2 on a 1280×720 logical canvas, in the order
+// and places of ScreenLayout (a resized window scales it, letterboxed; text is rasterised at the
+// window's scale). A widget's colour alpha fades that widget only. Each canvas's background fills
+// the screen first, so a canvas laid over another (an overlay kept across scenes) wants a
+// transparent one.
 //
-// Every object with a Canvas (and its active subtree) is drawn in hierarchy order; among siblings a
-// higher widget `depth` draws later (above). An object's position is relative to its parent's
-// centre, in pixels, y down; a Canvas's centre is the screen centre. Rotation z turns
-// anticlockwise, scale multiplies down, a negative scale mirrors. Panel alphas multiply down the
-// tree; a widget's colour alpha fades that widget only. Each canvas's background fills the screen
-// first, so a canvas laid over another (an overlay kept across scenes) wants a transparent one.
-//
-// Textures are cached: sprite files once per name, label texts by text, size, weight, width and
-// alignment (the colour is applied when drawing, so a static or colour-tweened screen renders no
-// text), Image textures re-uploaded only when the image's version changes. Main thread only.
+// Textures are cached: sprite files once per name, label texts by text, size, weight, width,
+// alignment and scale (the colour is applied when drawing, so a static or colour-tweened screen
+// renders no text), Image textures re-uploaded only when the image's version changes. Main thread
+// only.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
-#include "engine/math.h"
-
 struct SDL_Renderer;
 class Engine;
-class Object;
 
-// Queues a short message shown over everything at the bottom centre for `seconds` of real time,
-// after the messages queued before it. Any thread.
+// Queues a short message shown over everything for `seconds` of real time, after the messages
+// queued before it: at the bottom centre, or higher up where that would hide a control. Any thread.
 void ShowToast(const std::string& text, double seconds);
 
 class Renderer {
  public:
-  static constexpr int kWidth = 1280;
-  static constexpr int kHeight = 720;
-
   struct Stats {
     uint64_t labelHits = 0;     // label textures reused from the cache
     uint64_t labelRenders = 0;  // label textures made by SDL_ttf
@@ -64,14 +54,6 @@ class Renderer {
   void Present();
   // The last drawn frame as a PNG; call after Draw and before Present. False (logged) on failure.
   bool SaveScreenshot(const std::string& pngPath);
-
-  // The topmost (last drawn) object whose ClickArea is running and whose box (EffectiveSize(),
-  // centred, transformed) holds the logical point; objects under a fully faded panel take none.
-  Object* HitTest(Engine& engine, float x, float y);
-  // The same walk with another test, which gets each object and the point in its local pixels
-  // (centre origin, y down); `local` receives that point for the object found.
-  Object* Pick(Engine& engine, float x, float y, const std::function<bool(Object&, Vec2 local)>& accept,
-               Vec2* local = nullptr);
 
   // Drops cached textures that the last frame did not use (and those of destroyed images).
   void ReleaseUnusedTextures();

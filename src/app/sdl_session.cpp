@@ -1,5 +1,6 @@
 #include "app/sdl_session.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,6 +29,16 @@ bool SoftwareOpenGl(SDL_Renderer* renderer) {
     if (std::strstr(text, soft)) return true;
   return false;
 }
+
+// Shrinks width × height, keeping its shape, until it fits maxWidth × maxHeight (never below the
+// minimum size). True when it had to.
+bool FitInside(int maxWidth, int maxHeight, int& width, int& height) {
+  if (maxWidth <= 0 || maxHeight <= 0 || (width <= maxWidth && height <= maxHeight)) return false;
+  double k = std::min(double(maxWidth) / width, double(maxHeight) / height);
+  width = std::max(SdlSession::kMinimumWidth, int(width * k));
+  height = std::max(SdlSession::kMinimumHeight, int(height * k));
+  return true;
+}
 }  // namespace
 
 SdlSession::SdlSession(const SdlSessionOptions& options) {
@@ -55,14 +66,24 @@ SdlSession::SdlSession(const SdlSessionOptions& options) {
     image_ = true;
 
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
-    if (offscreen_ || options.hidden) {
-      flags |= SDL_WINDOW_HIDDEN;
-    } else {
-      flags |= SDL_WINDOW_RESIZABLE;
-    }
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                               options.height, flags);
+    int width = options.width, height = options.height;
+    const bool onScreen = !offscreen_ && !options.hidden;
+    SDL_Rect usable{0, 0, 0, 0};
+    if (onScreen && SDL_GetDisplayUsableBounds(0, &usable) == 0) FitInside(usable.w, usable.h, width, height);
+    flags |= onScreen ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_HIDDEN;
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               flags);
     if (!window_) throw SdlError("No se puede abrir la ventana");
+    if (onScreen) {
+      // The frame the window manager adds must fit too; the canvas keeps its shape inside.
+      int top = 0, left = 0, bottom = 0, right = 0;
+      if (usable.w > 0 && SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+          FitInside(usable.w - left - right, usable.h - top - bottom, width, height)) {
+        SDL_SetWindowSize(window_, width, height);
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+      }
+      SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
+    }
     if (!options.icon.empty()) {
       if (SDL_Surface* icon = IMG_Load(options.icon.c_str())) {
         SDL_SetWindowIcon(window_, icon);

@@ -10,7 +10,9 @@ struct SDL_Renderer;
 
 struct SdlSessionOptions {
   std::string title = "Quimbaro";
-  int width = 1280;  // window size in screen pixels; the canvas is always 1280×720 inside it
+  // Window size in screen pixels; the canvas is always 1280×720 inside it. A visible window
+  // starts smaller, in the same shape, when the display cannot hold it, and can be resized.
+  int width = 1280;
   int height = 720;
   bool hidden = false;
   bool software = false;  // forced on under the dummy driver
@@ -21,6 +23,10 @@ struct SdlSessionOptions {
 
 class SdlSession {
  public:
+  // The smallest a player can make the window: half the canvas.
+  static constexpr int kMinimumWidth = 640;
+  static constexpr int kMinimumHeight = 360;
+
   // Throws std::runtime_error naming what SDL could not open.
   explicit SdlSession(const SdlSessionOptions& options = {});
   ~SdlSession();

@@ -315,15 +315,20 @@ void ApplyMembers(const std::vector<Pending>& pending, const std::string& label,
 std::optional<nlohmann::json> SceneBuilder::ReadDescription(const std::filesystem::path& file, std::string* error) {
   auto j = ParseFile(file, error);
   if (!j) return std::nullopt;
-  if (!j->is_object() || !j->contains("objects") || !(*j)["objects"].is_array()) {
-    *error = file.string() + ": key 'objects': expected a list of objects";
+  return ExpandDescription(std::move(*j), file.string(), error);
+}
+
+std::optional<nlohmann::json> SceneBuilder::ExpandDescription(nlohmann::json j, const std::string& label,
+                                                              std::string* error) {
+  if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
+    *error = label + ": key 'objects': expected a list of objects";
     return std::nullopt;
   }
-  for (auto& o : (*j)["objects"]) {
+  for (auto& o : j["objects"]) {
     std::string name = o.is_object() && o.contains("name") && o["name"].is_string() ? o["name"].get<std::string>() : "?";
     ExpandPrefabs(o, 0, name, error);
     if (!error->empty()) {
-      *error = file.string() + ": " + *error;
+      *error = label + ": " + *error;
       return std::nullopt;
     }
   }

@@ -35,6 +35,9 @@ class SceneBuilder {
  public:
   // Reads a file and expands its prefabs; no components are made (safe off the main loop).
   static std::optional<nlohmann::json> ReadDescription(const std::filesystem::path& file, std::string* error);
+  // The same for a description already in memory; `label` names it in errors.
+  static std::optional<nlohmann::json> ExpandDescription(nlohmann::json description, const std::string& label,
+                                                         std::string* error);
   // Builds the objects of a description's "objects" list. `label` names the source in errors.
   // `liveRoots` are searched for absolute references after the new objects.
   static BuiltObjects Build(const nlohmann::json& description, const std::string& label,

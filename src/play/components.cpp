@@ -5,10 +5,12 @@
 #include "play/dice_controller.h"
 #include "play/dice_trigger_manager.h"
 #include "play/dice_view.h"
+#include "play/panel_reverse_count.h"
 
 void RegisterPlayComponents() {
   Registry::Add<CounterManager>("CounterManager");
   Registry::Add<DiceController>("DiceController");
   Registry::Add<DiceTriggerManager>("DiceTriggerManager");
   Registry::Add<DiceView>("DiceView");
+  Registry::Add<PanelReverseCount>("PanelReverseCount");
 }

@@ -46,8 +46,17 @@ void CounterManager::ShowCounter() {
   if (text_counter) text_counter->SetText(std::to_string(counter));
 }
 
+void CounterManager::ShowStartValue() {
+  if (!iscounting && text_counter) text_counter->SetText(std::to_string(initialCounter));
+}
+
 void CounterManager::ShowInInput(int value) {
-  if (input_counter) input_counter->SetValue(std::to_string(value));
+  if (!input_counter) return;
+  // The field shows what it can (digits, three of them); the change it raises stands for `value`.
+  writtenValue_ = value;
+  writing_ = true;
+  input_counter->SetValue(std::to_string(value));
+  writing_ = false;
 }
 
 void CounterManager::SetInputTouch(bool on) {
@@ -108,12 +117,18 @@ Routine CounterManager::StartCountdown(int countdownValue) {
 
 void CounterManager::UpdateInitalCount() {
   if (!input_counter) return;
+  if (writing_) {
+    initialCounter = writtenValue_;
+    ShowStartValue();
+    return;
+  }
   const std::string& text = input_counter->value();
   if (text.empty()) return;
   int value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return;  // not a whole number: keep the old one
   initialCounter = value;
+  ShowStartValue();
 }
 
 void CounterManager::UpdateMainInitial() { maininitialCounter = initialCounter; }
@@ -124,6 +139,7 @@ void CounterManager::SetDefaultTimer(int var) {
   initialCounter = var;
   ShowInInput(initialCounter);
   maininitialCounter = initialCounter;
+  ShowStartValue();
 }
 
 void CounterManager::IncreaseCounter() {
@@ -208,9 +224,12 @@ void CounterManager::OnEnabled() {
   if (auto* catalogue = QRScannerManager::Instance())
     qrFound_ = catalogue->OnQRFound.Subscribe([this](const QRCodeData& code) { SetCode(code); });
   // The timer panel opens after the challenge was found (it is a panel of its own): it starts from
-  // the challenge on the video screen, as OnQRFound would have set it.
-  if (auto* screen = VideoPlayerManager::Instance(); screen && !screen->codeQR.id.empty()) SetCode(screen->codeQR);
+  // the last challenge of the video screen, as OnQRFound would have set it (an instruction video
+  // watched since has no limit of its own).
+  if (auto* screen = VideoPlayerManager::Instance(); screen && !screen->lastChallenge.id.empty())
+    SetCode(screen->lastChallenge);
   maininitialCounter = initialCounter;
+  ShowStartValue();
   SetVideoMenuPlayer();
 }
 

@@ -74,7 +74,13 @@ class CounterManager : public Component {
 
  private:
   void ShowCounter();
+  // The big label shows the start value while no countdown runs.
+  void ShowStartValue();
   void ShowInInput(int value);
   void SetInputTouch(bool on);
   Subscription qrFound_;
+  // Set while the program writes a value into the input field: the change it raises means that
+  // value, even when the field cannot show it (a negative one, or more digits than it holds).
+  bool writing_ = false;
+  int writtenValue_ = 0;
 };

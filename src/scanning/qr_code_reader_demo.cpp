@@ -1,6 +1,7 @@
 #include "scanning/qr_code_reader_demo.h"
 
 #include "catalogue/box_codes.h"
+#include "catalogue/qr_code_data.h"
 #include "catalogue/qr_scanner_manager.h"
 #include "engine/log.h"
 #include "engine/object.h"
@@ -25,13 +26,33 @@ void QRCodeReaderDemo::Describe(TypeBuilder<QRCodeReaderDemo>& t) {
   t.Field("ic_button", &QRCodeReaderDemo::ic_button)
       .Field("ic_buttonFrame", &QRCodeReaderDemo::ic_buttonFrame)
       .Field("searchingRotation", &QRCodeReaderDemo::searchingRotation)
-      .Field("panelcontroller", &QRCodeReaderDemo::panelcontroller);
+      .Field("panelcontroller", &QRCodeReaderDemo::panelcontroller)
+      .Field("foundpanel", &QRCodeReaderDemo::foundpanel)
+      .Field("foundname", &QRCodeReaderDemo::foundname);
 }
 
 bool QRCodeReaderDemo::IsKnownDilemma(const std::string& value) {
   if (FindBoxCode(value)) return true;
   auto* catalogue = QRScannerManager::Instance();
   return catalogue && catalogue->FoundQRCode(value);
+}
+
+const QRCodeData* QRCodeReaderDemo::DilemmaChallenge(const std::string& value) {
+  auto* catalogue = QRScannerManager::Instance();
+  if (!catalogue) return nullptr;
+  return catalogue->FoundQRCode(FindBoxCode(value) ? DrawChallengeId(value) : value);
+}
+
+void QRCodeReaderDemo::OfferChallenge(const QRCodeData& challenge) {
+  if (!foundpanel) return;
+  if (foundname) foundname->SetText(challenge.name);
+  // A later offer replaces an earlier one left open.
+  foundChoice_ = foundpanel->OnNavigate.Subscribe([challenge](const std::string& choice) {
+    if (choice != "Go") return;
+    auto* catalogue = QRScannerManager::Instance();
+    if (catalogue && catalogue->OnQRFound.HasListeners()) catalogue->OnQRFound.Invoke(challenge);
+  });
+  foundpanel->TweenForward();
 }
 
 void QRCodeReaderDemo::OnCreated() {
@@ -51,7 +72,10 @@ void QRCodeReaderDemo::OnEnabled() {
 
 void QRCodeReaderDemo::OnFrame() { session_.Step(); }
 
-void QRCodeReaderDemo::OnDisabled() { session_.Close(); }
+void QRCodeReaderDemo::OnDisabled() {
+  foundChoice_.Reset();
+  session_.Close();
+}
 
 void QRCodeReaderDemo::SetText(const std::string& text) { session_.SetText(text); }
 
@@ -122,6 +146,7 @@ bool QRCodeReaderDemo::OnFound(const std::optional<std::string>&, const std::str
     SetText("¡Dilema encontrado!");
     if (ic_button) ic_button->spriteName = "icon_qr";
     Vibrate();
+    if (const QRCodeData* challenge = DilemmaChallenge(barCodeValue)) OfferChallenge(*challenge);
     return true;
   }
   SetText("¡Dilema no encontrado!");

@@ -1,7 +1,9 @@
 #pragma once
 // The simple scanner screen: one scan per press of the scan button, a spinner while scanning,
 // and the outcome in the words of dilemmas. A value is a known dilemma when it is a challenge id
-// of the catalogue or one of the box codes.
+// of the catalogue or one of the box codes (which draws one of its box's challenges). A found
+// dilemma opens the found panel with its name: "Go" plays it as a scanned challenge would be played
+// (the catalogue's OnQRFound), "Back" stays.
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +20,7 @@
 #include "toolkit/value_tweens.h"
 
 class ModalPanelController;
+class QRCodeData;
 
 class QRCodeReaderDemo : public Singleton<QRCodeReaderDemo> {
  public:
@@ -28,6 +31,8 @@ class QRCodeReaderDemo : public Singleton<QRCodeReaderDemo> {
   std::vector<Ref<Sprite>> ic_buttonFrame;
   Ref<RotationTween> searchingRotation;
   Ref<ModalPanelController> panelcontroller;
+  Ref<ModalPanelController> foundpanel;  // opened after a scan that found a dilemma; optional
+  Ref<Label> foundname;                  // the found challenge's name, on that panel
 
   void TurnOnCamera();
   void TurnOffCamera();
@@ -38,6 +43,8 @@ class QRCodeReaderDemo : public Singleton<QRCodeReaderDemo> {
   void StartReadingQR(IReader& sender);
   void QRReader_StatusChanged(IReader& sender);
   static bool IsKnownDilemma(const std::string& value);
+  // The challenge a known dilemma stands for: its record, or one drawn from its box; null otherwise.
+  static const QRCodeData* DilemmaChallenge(const std::string& value);
 
   static void Describe(TypeBuilder<QRCodeReaderDemo>& t);
 
@@ -51,5 +58,7 @@ class QRCodeReaderDemo : public Singleton<QRCodeReaderDemo> {
   void SetText(const std::string& text);
   void PaintButton(const std::string& sprite, const Color& color);
   void HideSpinner();
+  void OfferChallenge(const QRCodeData& challenge);
   ScannerSession session_{resultText, image};
+  Subscription foundChoice_;
 };

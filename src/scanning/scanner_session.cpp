@@ -15,6 +15,7 @@ void ScannerSession::Close() {
   readySub_.Reset();
   statusSub_.Reset();
   CameraOff();
+  noCamera_ = false;
 }
 
 void ScannerSession::CameraOn() {
@@ -41,6 +42,12 @@ void ScannerSession::Step() {
     Log::Error(e.what());  // a failed main-loop decode ends this step; the next frame tries again
   }
   RefreshPreview();
+  IDeviceCam* camera = reader_->Camera();
+  bool noCamera = camera && camera->Texture() && camera->Texture()->NoDevice();
+  if (noCamera != noCamera_) {
+    noCamera_ = noCamera;
+    if (noCamera) SetText(kNoCameraText);
+  }
 }
 
 void ScannerSession::ShowPreview(IReader& sender) {

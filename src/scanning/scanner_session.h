@@ -22,6 +22,7 @@
 class ScannerSession {
  public:
   using Listener = std::function<void(IReader&)>;
+  static constexpr const char* kNoCameraText = "No hay cámara: escribe el código";
 
   ScannerSession(const Ref<Label>& statusText, const Ref<Image>& preview) : text_(statusText), image_(preview) {}
 
@@ -38,7 +39,8 @@ class ScannerSession {
   void Scan(IReader::ScanCallback onFound);
   void StopScan();
 
-  // The reader's per-frame step and the preview's copy of a new camera frame.
+  // The reader's per-frame step and the preview's copy of a new camera frame. While the machine
+  // has no camera the status says so and points to the typed code.
   void Step();
   // Only the preview's copy, for a screen that shows another camera than its reader's.
   void RefreshPreview() { preview_.Refresh(); }
@@ -58,6 +60,7 @@ class ScannerSession {
   std::shared_ptr<IReader> reader_;
   Subscription readySub_, statusSub_;
   CameraPreview preview_;
+  bool noCamera_ = false;
 };
 
 // The members every scanner screen registers: the services its reader uses, the status label and

@@ -17,6 +17,7 @@ void UiQRManager::Describe(TypeBuilder<UiQRManager>& t) {
   t.Needs<IAudio>()
       .Field("codeparsed", &UiQRManager::codeparsed)
       .Field("codeNumb", &UiQRManager::codeNumb)
+      .Field("scanButtonText", &UiQRManager::scanButtonText)
       .Hook("OnEventQRFound", &UiQRManager::OnEventQRFound)
       .Hook("OnEventQRMissed", &UiQRManager::OnEventQRMissed)
       .Op("SetOnFoundEffects", &UiQRManager::SetOnFoundEffects)
@@ -159,4 +160,13 @@ void UiQRManager::CodeSerialClear() { ClearTypedSerial(codeparsed, codeNumb); }
 
 void UiQRManager::StartReadingQR(IReader& sender) { session_.ShowPreview(sender); }
 
-void UiQRManager::QRReader_StatusChanged(IReader& sender) { session_.ShowStatus(sender); }
+void UiQRManager::QRReader_StatusChanged(IReader& sender) {
+  session_.ShowStatus(sender);
+  ShowScanButton();
+}
+
+void UiQRManager::ShowScanButton() {
+  if (!scanButtonText) return;
+  bool running = QRReader && QRReader->Status() == ReadStatus::Running;
+  scanButtonText->SetText(running ? "Detener escaneo" : "Escanear");
+}

@@ -23,6 +23,8 @@ class UiQRManager : public Component {
   Hook<> OnEventQRMissed;
   Ref<Label> codeparsed;
   std::vector<Ref<Label>> codeNumb;
+  // The scan button's label, which says what a press does: start a scan, or stop the running one.
+  Ref<Label> scanButtonText;
 
   void TurnOnCamera();
   void TurnOffCamera();
@@ -50,6 +52,7 @@ class UiQRManager : public Component {
 
  private:
   void SetText(const std::string& text);
+  void ShowScanButton();
   static void Vibrate();
   Routine StartRoutineBody();
 

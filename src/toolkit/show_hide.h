@@ -14,7 +14,11 @@ class ShowHide : public Component {
   void Toggle() { Target().SetActive(!Target().activeSelf()); }
 
   static void Describe(TypeBuilder<ShowHide>& t) {
-    t.Field("target", &ShowHide::target).Op("Show", &ShowHide::Show).Op("Hide", &ShowHide::Hide).Op("Toggle", &ShowHide::Toggle);
+    t.Field("target", &ShowHide::target)
+        .Property("shown", [](const ShowHide& s) { return s.target ? s.target->activeSelf() : s.object().activeSelf(); })
+        .Op("Show", &ShowHide::Show)
+        .Op("Hide", &ShowHide::Hide)
+        .Op("Toggle", &ShowHide::Toggle);
   }
 
  private:

@@ -26,7 +26,6 @@ void RegisterUiComponents() {
   Registry::Add<PanelGift>("PanelGift");
   Registry::Add<PanelInfo>("PanelInfo");
   Registry::Add<PanelJoining>("PanelJoining");
-  Registry::Add<PanelReverseCount>("PanelReverseCount");
   Registry::Add<PanelPause>("PanelPause");
   Registry::Add<PanelRank>("PanelRank");
   Registry::Add<PanelSettings>("PanelSettings");

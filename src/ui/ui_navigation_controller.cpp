@@ -83,8 +83,17 @@ void UINavigationController::Describe(TypeBuilder<UINavigationController>& t) {
   t.Field("panelTemplates", &UINavigationController::panelTemplates)
       .Field("rootPanelName", &UINavigationController::rootPanelName)
       .Property("topPanel", [](const UINavigationController& n) { return Ref<Object>(n.topPanel()); })
-      .Op("PushPanel", std::function<void(UINavigationController&, const Value&)>(
-                           [](UINavigationController& n, const Value& v) { n.PushPanel(v.As<std::string>()); }))
+      // A binding has one argument: a panel name, or {"panel": name, "payload": value}.
+      .Op("PushPanel", std::function<void(UINavigationController&, const Value&)>([](UINavigationController& n,
+                                                                                    const Value& v) {
+            const auto& j = v.JsonValue();
+            if (j && j->is_object() && j->contains("panel") && (*j)["panel"].is_string()) {
+              n.PushPanel((*j)["panel"].get<std::string>(),
+                          j->contains("payload") ? Value::Json((*j)["payload"]) : Value{});
+              return;
+            }
+            n.PushPanel(v.As<std::string>());
+          }))
       .Op("PopPanel", &UINavigationController::PopPanel)
       .Op("PopToPanel", &UINavigationController::PopToPanel)
       .Op("PopToRootPanel", &UINavigationController::PopToRootPanel);

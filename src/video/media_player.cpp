@@ -179,6 +179,7 @@ void MediaPlayer::Describe(TypeBuilder<MediaPlayer>& t) {
       .Property("state", &MediaPlayer::StateName)
       .Property("seekBarValue", &MediaPlayer::GetSeekBarValue)
       .Property("errorText", &MediaPlayer::ErrorText)
+      .Property("seekPercent", &MediaPlayer::GetCurrentSeekPercent)
       .Hook("OnReady", &MediaPlayer::OnReady)
       .Hook("OnEnd", &MediaPlayer::OnEnd)
       .Hook("OnVideoError", &MediaPlayer::OnVideoError)

@@ -27,7 +27,7 @@ struct Box {
 constexpr Box kBoxes[] = {{"situacion", "Situación"},
                           {"silaba", "Sílaba"},
                           {"categoria", "Categoría"},
-                          {"unatras", "Una atrás"},
+                          {"unatras", "Una tras otra"},
                           {"instruction", "Instrucciones"}};
 
 std::string Megabytes(long long bytes) {

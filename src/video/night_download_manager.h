@@ -22,7 +22,7 @@ class NightDownloadManager : public Component {
   Ref<Sprite> bar;                             // fill: the share of the night's bytes (or files) on the device
   Ref<Label> progressLabel;                    // files and megabytes
   Ref<Label> messageLabel;                     // how the last run ended
-  std::vector<Ref<Label>> boxLabels;           // Situación, Sílaba, Categoría, Una atrás, Instrucciones
+  std::vector<Ref<Label>> boxLabels;           // Situación, Sílaba, Categoría, Una tras otra, Instrucciones
   Ref<Object> startButton;                     // shown while nothing runs
   Ref<Object> cancelButton;                    // shown while the download runs
   Hook<> OnFinished;                           // every video is on the device

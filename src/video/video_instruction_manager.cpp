@@ -27,7 +27,8 @@ void VideoInstructionManager::SetVideoAddress(const std::string& url) {
 }
 
 void VideoInstructionManager::SetVideoURL2() {
-  if (ctrl_videoplayer) ctrl_videoplayer->Load(fixedVideoUrl);
+  // A store-relative name, like every other video address of the scenes.
+  if (ctrl_videoplayer) ctrl_videoplayer->Load(ResolveVideoUrl(TrimUrl(fixedVideoUrl)));
 }
 
 void VideoInstructionManager::StopVideo() {

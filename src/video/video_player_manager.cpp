@@ -16,7 +16,7 @@ std::string TypeTitle(const std::string& typecode) {
   if (typecode == "situacion") return "Situación";
   if (typecode == "silaba") return "Sílaba";
   if (typecode == "categoria") return "Categoría";
-  if (typecode == "unatras") return "Una atrás";
+  if (typecode == "unatras") return "Una tras otra";
   if (typecode == "instruction") return "Instrucciones";
   return "";
 }
@@ -28,14 +28,19 @@ void VideoPlayerManager::ShowChallenge(const QRCodeData& code) {
   if (descchallenge) descchallenge->SetText(code.description);
 }
 
-void VideoPlayerManager::SetVideoURL(const QRCodeData& code) {
+void VideoPlayerManager::SetCurrent(const QRCodeData& code) {
   codeQR = code;
+  if (code.typecode != "instruction") lastChallenge = code;
+}
+
+void VideoPlayerManager::SetVideoURL(const QRCodeData& code) {
+  SetCurrent(code);
   ShowChallenge(code);
   Log::Info("Setting Code");
 }
 
 void VideoPlayerManager::SetCodeandPlay(const QRCodeData& code) {
-  codeQR = code;
+  SetCurrent(code);
   SetVideoURL(code);
   HideVideoError();
   if (ctrl_videoplayer) {
@@ -55,7 +60,7 @@ void VideoPlayerManager::PlayVideoFinal() {
 }
 
 void VideoPlayerManager::SetVideoDownloadAndPlay(const QRCodeData& code) {
-  codeQR = code;
+  SetCurrent(code);
   HideVideoError();
   if (ctrl_videoplayer) ctrl_videoplayer->DownloadAndLoad(code.url);
 }
@@ -223,6 +228,7 @@ void VideoPlayerManager::Describe(TypeBuilder<VideoPlayerManager>& t) {
       .Field("bar", &VideoPlayerManager::bar)
       .Field("typevideocall", &VideoPlayerManager::typevideocall)
       .Field("codeQR", &VideoPlayerManager::codeQR)
+      .Field("lastChallenge", &VideoPlayerManager::lastChallenge)
       .Field("btn_qr", &VideoPlayerManager::btn_qr)
       .Field("btn_dice", &VideoPlayerManager::btn_dice)
       .Field("btn_6seg", &VideoPlayerManager::btn_6seg)

@@ -25,6 +25,8 @@ class VideoPlayerManager : public Singleton<VideoPlayerManager> {
   Hook<> OnEventPause;
   std::string typevideocall;  // "timers", "notimer", "dame3", "empujon", or anything else
   QRCodeData codeQR;
+  // The last challenge shown (instruction videos aside): the countdown starts from its limit.
+  QRCodeData lastChallenge;
   Ref<Object> btn_qr;
   Ref<Object> btn_dice;
   Ref<Object> btn_6seg;
@@ -70,6 +72,7 @@ class VideoPlayerManager : public Singleton<VideoPlayerManager> {
   // Name, kind of box and description of the challenge on screen.
   void ShowChallenge(const QRCodeData& code);
   void HideVideoError();
+  void SetCurrent(const QRCodeData& code);
   Routine BarVideo();
   void RestartBar();
   void StopBar();

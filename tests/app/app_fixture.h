@@ -58,3 +58,8 @@ class TempDir {
   static inline int counter_ = 0;
   std::filesystem::path path_;
 };
+
+// A first start on the main menu, as a player goes through it: the consent question declined and
+// the tutorial skipped, each tapped once it has faded in.
+inline constexpr const char* kPastFirstStart =
+    "scene 3-mainmenu-screen\nframes 2\ntap Canvas/Consent/Dialog/Decline\nwait 0.5\ntap Canvas/Tutorial/Skip\nwait 0.5\n";

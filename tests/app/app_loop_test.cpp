@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/renderer.h"
+#include "app/screen_layout.h"
 #include "app/sdl_session.h"
 #include "engine/assets.h"
 #include "engine/main_queue.h"
@@ -246,8 +247,8 @@ TEST(RendererFrames, AnUnchangedPictureIsNotDrawnAgainUnlessTheWindowLostIt) {
 
 namespace {
 std::vector<uint8_t> ReadBack(SDL_Renderer* sdl) {
-  std::vector<uint8_t> pixels(size_t(Renderer::kWidth) * Renderer::kHeight * 4);
-  SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), Renderer::kWidth * 4);
+  std::vector<uint8_t> pixels(size_t(ScreenLayout::kWidth) * ScreenLayout::kHeight * 4);
+  SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), ScreenLayout::kWidth * 4);
   return pixels;
 }
 
@@ -261,7 +262,7 @@ std::vector<uint8_t> ReadBack(SDL_Renderer* sdl) {
   const auto whole = ReadBack(sdl);
   for (size_t i = 0; i < part.size(); ++i)
     if (part[i] != whole[i])
-      return ::testing::AssertionFailure() << "pixel " << (i / 4) % Renderer::kWidth << "," << (i / 4) / Renderer::kWidth
+      return ::testing::AssertionFailure() << "pixel " << (i / 4) % ScreenLayout::kWidth << "," << (i / 4) / ScreenLayout::kWidth
                                            << " differs";
   return ::testing::AssertionSuccess();
 }

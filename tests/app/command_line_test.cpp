@@ -63,6 +63,7 @@ TEST(CommandLine, EveryBadValueIsAClearSpanishErrorNamingItsOption) {
        "--content-store: «ftp://example.org/videos»: debe empezar por http:// o https://"},
       {{"--content-store", "example.org"}, "--content-store: «example.org»"},
       {{"--content-store", "http://h/?token=1"}, "no puede llevar una consulta"},
+      {{"--share-url", "ftp://quimbaro.es/juego"}, "--share-url: «ftp://quimbaro.es/juego»: solo se pueden compartir"},
       {{"--script", (dir.path() / "missing.txt").string()}, "--script: no existe el archivo"},
       {{"--script", dir.path().string()}, "--script: no existe el archivo"},
       {{"--data-dir", file}, "--data-dir: «" + file + "» no es una carpeta"},

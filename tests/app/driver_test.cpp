@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 
 #include <fstream>
+#include <regex>
 #include <set>
 
 #include "app/app_options.h"
@@ -52,7 +53,9 @@ class DriverTest : public ::testing::Test {
 };
 
 TEST_F(DriverTest, SplashMovesOnToTheMenuAndTheMenuIntoTheGame) {
-  auto [status, out] = Run("scene 1-splash-screen\nwait 5\nprint scene\ntap Canvas/Play\nframes 2\nprint scene\n");
+  // A first start asks about advertising and shows the tutorial over the menu: both come first.
+  auto [status, out] = Run("scene 1-splash-screen\nwait 5\nprint scene\ntap Canvas/Consent/Dialog/Decline\nwait 0.5\n"
+                           "tap Canvas/Tutorial/Skip\nwait 0.5\ntap Canvas/Play\nframes 2\nprint scene\n");
   EXPECT_EQ(status, 0) << err;
   EXPECT_EQ(out, "scene=3-mainmenu-screen\nscene=2-MainGameScreen\n");
 }
@@ -86,6 +89,10 @@ TEST_F(DriverTest, ALineItCannotCarryOutStopsTheRunNamingTheLine) {
       {"camera 2147483648\n", "test.script:1: no such camera: 2147483648"},
       {"scene 3-mainmenu-screen\ncall @GameDataManager.UpdateCredits 1e300\n",
        "test.script:2: UpdateCredits failed: cannot convert argument: number out of range"},
+      {"scene 3-mainmenu-screen\ntap Canvas/Play 1 2 3\n", "test.script:2: tap needs a target and optionally X Y"},
+      {"scene 3-mainmenu-screen\nback twice\n", "test.script:2: back takes nothing"},
+      {"scene 3-mainmenu-screen\nsay Hola {Canvas/Title.text\n", "test.script:2: say: a { without its }"},
+      {"scene 3-mainmenu-screen\nsay {Canvas/Title.colour}\n", "test.script:2: no field colour"},
   };
   for (auto& [script, message] : cases) {
     auto [status, out] = Run(script);
@@ -97,6 +104,27 @@ TEST_F(DriverTest, ALineItCannotCarryOutStopsTheRunNamingTheLine) {
   auto [status, out] = Run("scene " + std::string(100000, 's') + "\n");
   EXPECT_NE(status, 0);
   EXPECT_NE(err.find("test.script:1: cannot load scene 'sss"), std::string::npos) << err.substr(0, 200);
+}
+
+TEST_F(DriverTest, SayTellsFieldsTapHitsWhatIsOnTopAndTheCameraFileMayLieBesideTheScript) {
+  TempDir dir;
+  std::filesystem::copy_file(QB_SOURCE_DIR "/tests/scanning/images/box_QV24451MR3.png", dir.path() / "card.png");
+  std::string script = dir.Write("round.txt", std::string("camera card.png\n") + kPastFirstStart +
+                                 "say En {scene}: «{Canvas/Title.text}» y {@GameDataManager.dataPlayer.credits} créditos.\n"
+                                 "tap Canvas/Play 0 -200\n"
+                                 "tap Canvas/Play\n"
+                                 "frames 2\n"
+                                 "say {scene}\n");
+  std::ifstream in(script);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  int status = driver.Run(in, script);
+  std::string out = testing::internal::GetCapturedStdout();
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 0) << err;
+  EXPECT_EQ(out, "En 3-mainmenu-screen: «Quimbaro» y 0 créditos.\n2-MainGameScreen\n");
+  // 200 px above the button lies the tagline, no control.
+  EXPECT_TRUE(log.Contains("Tap on Canvas/Play reached nothing"));
 }
 
 TEST_F(DriverTest, ABrokenSceneFileGivesItsOneLineErrorAndTheOpenSceneStays) {
@@ -180,6 +208,51 @@ TEST(AppBinary, ADeeplyNestedRecordIsKeptAsideOnceAndEveryLaunchStarts) {
   }
   SqliteSaveGameStore store(SqliteSaveGameStore::FileInFolder(data));
   EXPECT_EQ(store.Read("brizolendat.corrupt")->size(), 100001u);
+}
+
+TEST(AppBinary, TheShareUrlIsCheckedAndIsWhatTheShareButtonsCopy) {
+  auto bad = RunBinary("--headless --share-url 'quimbaro es/juego'");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.output.find("--share-url: «quimbaro es/juego»: no hay un sitio web"), std::string::npos) << bad.output;
+  TempDir dir;
+  std::string script = dir.Write("share.txt", "scene 2-MainGameScreen\ncall @VideoPlayerManager.SharePage\n");
+  auto r = RunBinary("--headless --share-url https://Tienda.Quimbaro.es/caja --data-dir " +
+                     (dir.path() / "data").string() + " --script " + script);
+  EXPECT_EQ(r.status, 0) << r.output;
+  // No window, so no clipboard: the address it would have copied is in the log.
+  EXPECT_NE(r.output.find("No clipboard to share tienda.quimbaro.es/caja"), std::string::npos) << r.output;
+}
+
+// What scripts/run shows on a machine without a display: the whole loop, told as it happens.
+TEST(AppBinary, WithoutADisplayTheDemoPlaysARoundAndTellsIt) {
+  TempDir dir;
+  auto r = RunBinary("--data-dir " + (dir.path() / "data").string(),
+                     "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy");
+  EXPECT_EQ(r.status, 0) << r.output;
+  for (const char* step : {"Sin pantalla: se juega la demostración", "Escáner: ¡Codigo encontrado!",
+                           "Reto sorteado: QVSITU00", "Vídeo del reto, traído de la tienda de vídeos y guardado: file://",
+                           "Reproducción: PLAYING", "Cuenta atrás preparada en 6.", "Cuenta atrás: 1\n",
+                           "¡Tiempo! La cuenta atrás ha terminado en 0.", "El dado cae en el "})
+    EXPECT_NE(r.output.find(step), std::string::npos) << step << "\n" << r.output;
+  EXPECT_TRUE(std::regex_search(r.output, std::regex("El dado cae en el [1-6]\\."))) << r.output;
+  for (const char* noise : {"Camera is not ready yet.", "Video error", "Camera: ", "WARN"})
+    EXPECT_EQ(r.output.find(noise), std::string::npos) << noise << "\n" << r.output;
+}
+
+// On a 1024×600 display the window fits it, in the canvas's shape, and draws the whole canvas.
+TEST(AppBinary, OnASmallDisplayTheWindowFitsInTheCanvasShape) {
+  if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  TempDir dir;
+  auto png = dir.path() / "menu.png";
+  std::string script = dir.Write("menu.txt", "scene 3-mainmenu-screen\nwait 0.5\n");
+  auto r = RunBinary("--data-dir " + (dir.path() / "data").string() + " --script " + script + " --screenshot " + png.string(),
+                     "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1024x600x24'");
+  ASSERT_EQ(r.status, 0) << r.output;
+  SDL_Surface* s = IMG_Load(png.c_str());
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->w, 1024);
+  EXPECT_EQ(s->h, 576);
+  SDL_FreeSurface(s);
 }
 
 // The splash in a real window under Xvfb; the screenshot is a real picture, not a blank one. The GL

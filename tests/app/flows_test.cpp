@@ -62,7 +62,8 @@ TEST_F(FlowTest, AChallengeIdOnCameraIsNoBoxCode) {
 }
 
 TEST_F(FlowTest, ABoardImageOnCameraOnTheBoardScreenPlaysItsChallenge) {
-  std::string out = Run("scene 2-MainGameScreen\ntap Canvas/QRScannerPanel/Board\ncamera " + Image("board_QVTABL0003.jpg") +
+  // Tapped once the scene has run a frame, as a player's first tap comes after the first picture.
+  std::string out = Run("scene 2-MainGameScreen\nframes 2\ntap Canvas/QRScannerPanel/Board\ncamera " + Image("board_QVTABL0003.jpg") +
                         "\nwait 4\nprint @UiARManager.resultText\nprint @VideoPlayerManager.codeQR.id\n");
   EXPECT_EQ(out, "@UiARManager.resultText=¡Codigo encontrado!\n@VideoPlayerManager.codeQR.id=QVTABL0003\n");
   EXPECT_TRUE(log.Contains("Tracked the target: QVTABL0003"));

@@ -33,7 +33,7 @@ int ClosedPort() {
 const char* kBoxRows[] = {"Situacion", "Silaba", "Categoria", "Unatras", "Instrucciones"};
 
 std::string NightScript() {
-  std::string s = "scene 3-mainmenu-screen\ntap Canvas/Tutorial/Skip\ntap Canvas/Night/Open\n"
+  std::string s = std::string(kPastFirstStart) + "tap Canvas/Night/Open\n"
                   "tap Canvas/Night/Content/Start\nuntil 240 @NightDownloadManager.percent 100\n"
                   "print Canvas/Night/Content/Message.text\nprint Canvas/Night/Content/Progress/Label.text\n";
   for (const char* row : kBoxRows) s += std::string("print Canvas/Night/Content/Boxes/") + row + ".text\n";
@@ -56,7 +56,7 @@ TEST(NightDownload, AFreshDeviceGetsEveryVideoAndAClosedStoreThenPlaysABoxWithou
   fs::path data = temp.path() / "data";
   std::ifstream sheet(std::string(QB_ASSETS_DIR) + "/catalogue/challenges.json");
   auto catalogue = nlohmann::json::parse(sheet);
-  const size_t videos = catalogue["dataArray"].size() + 5;  // and the five instruction videos
+  const size_t videos = catalogue["dataArray"].size() + 6;  // and the six instruction videos
   RunResult night = RunBinary("--headless --data-dir " + data.string() + " --script " + temp.Write("night.txt", NightScript()));
   ASSERT_EQ(night.status, 0) << night.output;
   EXPECT_NE(night.output.find("Canvas/Night/Content/Message.text=Todo listo: los vídeos se pueden ver sin conexión."),
@@ -123,7 +123,7 @@ TEST(NightDownload, AFullOrReadOnlyDataFolderSaysSoKeepsWhatIsStoredAndStreams) 
   TempDir temp;
   fs::path data = temp.path() / "data";
   fs::create_directories(data);
-  std::string night = temp.Write("night.txt", "scene 3-mainmenu-screen\ntap Canvas/Night/Open\ntap Canvas/Night/Content/Start\n"
+  std::string night = temp.Write("night.txt", std::string(kPastFirstStart) + "tap Canvas/Night/Open\ntap Canvas/Night/Content/Start\n"
                                               "until 120 @NightDownloadManager.running false\n"
                                               "print Canvas/Night/Content/Message.text\n"
                                               "print Canvas/Night/Content/Boxes/Situacion.text\n");

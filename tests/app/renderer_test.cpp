@@ -30,6 +30,8 @@
 
 namespace fs = std::filesystem;
 
+void RegisterUiComponents();
+
 namespace {
 
 struct Rgba {
@@ -74,6 +76,7 @@ class RendererTest : public ::testing::Test {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     if (!std::getenv("QB_ASSETS_DIR")) Assets::SetRoot(QB_ASSETS_DIR);
     RegisterToolkitComponents();
+    RegisterUiComponents();
   }
   void SetUp() override {
     session = std::make_unique<SdlSession>();
@@ -213,6 +216,32 @@ TEST_F(RendererTest, SmallerWindowScalesTheCanvasLetterboxedWithoutSeamsBetweenS
   }
 }
 
+TEST_F(RendererTest, TextIsRasterisedAtTheWindowsScale) {
+  renderer.reset();
+  session.reset();
+  SdlSessionOptions options;
+  options.width = 2560;  // the canvas drawn twice as large
+  options.height = 1440;
+  session = std::make_unique<SdlSession>(options);
+  renderer = std::make_unique<Renderer>(session->renderer());
+  rt.Spawn(R"({"name": "Canvas", "components": [{"type": "Canvas", "background": "#000000"}], "children": [
+      {"name": "L", "components": [{"type": "Label", "text": "I", "fontSize": 60, "bold": true, "size": [200, 100],
+                                    "color": "#ffffff"}]}]})");
+  auto png = Shot();
+  ASSERT_TRUE(png->ok());
+  ASSERT_EQ(png->width(), 2560);
+  // Across the letter's stem: sharp edges, as text drawn at 120 px has, not the soft ramps of
+  // 60-px text scaled up.
+  int grey = 0, white = 0;
+  for (int x = 1280 - 100; x < 1280 + 100; ++x) {
+    int v = png->At(x, 720).r;
+    grey += v > 40 && v < 215;
+    white += v >= 215;
+  }
+  EXPECT_GT(white, 10) << "the stem is there";
+  EXPECT_LE(grey, 4);
+}
+
 TEST_F(RendererTest, MissingSpriteDrawsAPlainBoxAndWarnsOnce) {
   LogCapture log;
   rt.Spawn(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
@@ -259,33 +288,6 @@ TEST_F(RendererTest, TexturedMeshTrianglesSampleTheirSpriteUnderThePlainOnes) {
   Assets::SetRoot(previous);
 }
 
-TEST_F(RendererTest, HitTestPicksTheTopmostRunningClickArea) {
-  rt.Spawn(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-      {"name": "Back", "components": [{"type": "Sprite", "size": [400, 400]}, {"type": "ClickArea"}]},
-      {"name": "Front", "components": [{"type": "Sprite", "size": [100, 100]}, {"type": "ClickArea"}]},
-      {"name": "Raised", "position": [300, 0, 0],
-       "components": [{"type": "Sprite", "size": [100, 100], "depth": 5}, {"type": "ClickArea"}]},
-      {"name": "Under", "position": [300, 0, 0],
-       "components": [{"type": "Sprite", "size": [100, 100]}, {"type": "ClickArea"}]},
-      {"name": "Turned", "position": [-400, 0, 0], "rotation": [0, 0, 90], "scale": [2, 1, 1],
-       "components": [{"type": "ClickArea", "size": [100, 20]}]}]})");
-  Object* back = rt.engine.Find("Canvas/Back");
-  Object* front = rt.engine.Find("Canvas/Front");
-  EXPECT_EQ(renderer->HitTest(rt.engine, 640, 360), front);
-  EXPECT_EQ(renderer->HitTest(rt.engine, 640 + 150, 360 + 150), back);
-  EXPECT_EQ(renderer->HitTest(rt.engine, 640 + 300, 360), rt.engine.Find("Canvas/Raised")) << "depth draws it last";
-  // 200×20 turned upright: tall and thin.
-  EXPECT_EQ(renderer->HitTest(rt.engine, 640 - 400, 360 + 90), rt.engine.Find("Canvas/Turned"));
-  EXPECT_EQ(renderer->HitTest(rt.engine, 640 - 400 + 30, 360), nullptr);
-
-  front->GetComponent<ClickArea>()->SetEnabled(false);
-  rt.Step();
-  EXPECT_EQ(renderer->HitTest(rt.engine, 640, 360), back) << "a switched-off area lets the click through";
-  back->SetActive(false);
-  rt.Step();
-  EXPECT_EQ(renderer->HitTest(rt.engine, 640, 360), nullptr);
-}
-
 TEST_F(RendererTest, UnchangedFrameReusesLabelTexturesAndImageUploadsFollowTheVersion) {
   rt.Spawn(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
       {"name": "A", "components": [{"type": "Label", "text": "Cuenta atrás", "size": [400, 60]}]},
@@ -327,11 +329,14 @@ TEST_F(RendererTest, InputTurnsPressesKeysAndTextIntoClicksValuesAndBack) {
        "components": [{"type": "Sprite", "size": [200, 80]}, {"type": "ClickArea"}]},
       {"name": "Volume", "position": [0, 200, 0], "components": [{"type": "Slider", "size": [400, 40]}]},
       {"name": "Code", "position": [0, -200, 0],
-       "components": [{"type": "TextInput", "size": [400, 60], "characterLimit": 10}, {"type": "ClickArea"}]}]})");
+       "components": [{"type": "TextInput", "size": [400, 60], "characterLimit": 10}, {"type": "ClickArea"}]},
+      {"name": "Volver", "position": [540, -318, 0],
+       "components": [{"type": "Sprite", "size": [170, 56]}, {"type": "ClickArea"}, {"type": "Button"},
+                      {"type": "ReturnButton"}]}]})");
   Input input(rt.engine, *renderer);
   int clicks = 0, backs = 0;
   Get<Button>("Canvas/Ok")->OnClick.AddListener([&] { ++clicks; });
-  input.onBack = [&] { ++backs; };
+  Get<Button>("Canvas/Volver")->OnClick.AddListener([&] { ++backs; });
 
   input.Press(640 - 300, 360);
   EXPECT_EQ(input.Release(640 - 300 + 50, 360 + 20), rt.engine.Find("Canvas/Ok"));

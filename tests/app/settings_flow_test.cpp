@@ -61,9 +61,10 @@ class SettingsFlowTest : public ::testing::Test {
   std::optional<ServiceScope<IAudio>> audioAgain;
 };
 
-// A first start asks about advertising consent before the tutorial comes.
-const char* kPastTutorial =
-    "scene 3-mainmenu-screen\nframes 2\ntap Canvas/Consent/Dialog/Accept\nframes 2\ntap Canvas/Tutorial/Skip\nframes 2\n";
+// A first start asks about advertising consent before the tutorial comes; taps land once the
+// tutorial has faded in and out.
+const char* kPastTutorial = "scene 3-mainmenu-screen\nframes 2\ntap Canvas/Consent/Dialog/Accept\nwait 0.5\n"
+                            "tap Canvas/Tutorial/Skip\nwait 0.5\n";
 
 TEST_F(SettingsFlowTest, TheMusicVolumeSetOnTheScreenIsStoredWhenItClosesAndHeardOnTheNextRun) {
   Run(std::string(kPastTutorial) + "tap Canvas/Settings\nframes 2\nset Canvas/PanelSettings/Music/Slider.value 0.2\n");
@@ -97,7 +98,8 @@ TEST_F(SettingsFlowTest, EveryWayOfClosingTheScreenStoresItsChanges) {
       {"3-mainmenu-screen", "tap Canvas/Settings", "call Canvas.PopPanel"},  // what Back and Escape do
       {"3-mainmenu-screen", "tap Canvas/Settings", "call Canvas/PanelSettings/Effects/Slider.Release"},
       {"3-mainmenu-screen", "tap Canvas/Settings", "scene 2-MainGameScreen"},
-      {"2-MainGameScreen", "tap Canvas/VideoScreen/Settings", "call Canvas.PopPanel"},
+      {"2-MainGameScreen", "tap Canvas/QRScannerPanel/Back\nwait 0.5\ntap Canvas/VideoScreen/Settings",
+       "call Canvas.PopPanel"},
   };
   Run(kPastTutorial);
   float volume = 0.1f;
@@ -146,7 +148,8 @@ TEST_F(SettingsFlowTest, TheTutorialPlaysAgainFromEitherScenesSettings) {
   Run(kPastTutorial);
   ASSERT_TRUE(Stored().isTutorialCompleted);
   for (const char* open : {"scene 3-mainmenu-screen\nframes 2\ntap Canvas/Settings",
-                           "scene 2-MainGameScreen\nframes 2\ntap Canvas/VideoScreen/Settings"}) {
+                           "scene 2-MainGameScreen\nframes 2\ntap Canvas/QRScannerPanel/Back\nwait 0.5\n"
+                           "tap Canvas/VideoScreen/Settings"}) {
     SCOPED_TRACE(open);
     rt.audio.calls.clear();
     // The tutorial comes a frame after the menu: once the consent question is settled.
@@ -154,7 +157,7 @@ TEST_F(SettingsFlowTest, TheTutorialPlaysAgainFromEitherScenesSettings) {
                                       "print scene\nprint @PanelTutorial.index\n"),
               "scene=3-mainmenu-screen\n@PanelTutorial.index=1\n");
     EXPECT_EQ(rt.audio.Count("music", "tutorial"), 1);
-    Run("tap Canvas/Tutorial/Skip\nframes 2\n");
+    Run("wait 0.5\ntap Canvas/Tutorial/Skip\nwait 0.5\n");
     EXPECT_TRUE(Stored().isTutorialCompleted);
     EXPECT_EQ(rt.audio.Count("stopmusic"), 1);
   }

@@ -58,7 +58,7 @@ TEST_F(ShopFlowTest, AFewFinishedCountdownsPayForAFirstSkin) {
   EXPECT_EQ(log.Count("Challenge reward: 10 credits, 25 experience"), 4);
 
   std::string out = Run(
-      "scene 3-mainmenu-screen\nprint Canvas/TopBar/Rank/Name.text\ntap Canvas/Shop\nframes 2\n"
+      std::string(kPastFirstStart) + "print Canvas/TopBar/Rank/Name.text\ntap Canvas/Shop\nframes 2\n"
       "tap Canvas/PanelShop/Areas/Skins/Grid/skin_rubi\nframes 2\ntap Canvas/PanelShop/ConfirmPanel/Dialog/Buy\nframes 2\n"
       "print Canvas/TopBar/Credits/Value.text\nprint Canvas/PanelShop/Areas/Skins/Grid/skin_rubi/Price/Text.text\n");
   EXPECT_EQ(out,
@@ -68,7 +68,7 @@ TEST_F(ShopFlowTest, AFewFinishedCountdownsPayForAFirstSkin) {
 
 TEST_F(ShopFlowTest, RefusalsShowTheirPopUpsOffersSayTheyComeSoonAndBackClosesTheShop) {
   std::string out = Run(
-      "scene 3-mainmenu-screen\ntap Canvas/Shop\nframes 2\n"
+      std::string(kPastFirstStart) + "tap Canvas/Shop\nframes 2\n"
       "tap Canvas/PanelShop/Areas/Skins/Grid/skin_rubi\nframes 2\ntap Canvas/PanelShop/ConfirmPanel/Dialog/Buy\nwait 0.5\n"
       "print Canvas/PanelShop/Messages/NoCredits.alpha\nwait 0.3\n"
       "tap Canvas/PanelShop/Areas/Skins/Grid/skin_esmeralda\nframes 2\ntap Canvas/PanelShop/ConfirmPanel/Dialog/Buy\nwait 0.5\n"
@@ -90,7 +90,7 @@ TEST(ShopBinary, ASkinBoughtAndChosenIsInUseOnTheNextRunAndOnTheDie) {
   TempDir dir;
   const std::string data = " --data-dir " + (dir.path() / "data").string();
   const std::string rubi = "Canvas/PanelShop/Areas/Skins/Grid/skin_rubi";
-  std::string buy = "scene 3-mainmenu-screen\n";
+  std::string buy = kPastFirstStart;
   for (int i = 0; i < 5; ++i) buy += "call @PanelDebug.AddCredits\n";
   buy += "print Canvas/TopBar/Credits/Value.text\ntap Canvas/Shop\nframes 2\ntap " + rubi +
          "\nframes 2\nprint Canvas/PanelShop/ConfirmPanel/Dialog/Price/Text.text\n"
@@ -105,7 +105,7 @@ TEST(ShopBinary, ASkinBoughtAndChosenIsInUseOnTheNextRunAndOnTheDie) {
   EXPECT_NE(first.output.find(rubi + "/Price/Text.text=using\n"), std::string::npos);
 
   auto second = RunBinary("--headless" + data + " --script " +
-                          dir.Write("next.txt", "scene 3-mainmenu-screen\ntap Canvas/Shop\nframes 2\nprint " + rubi +
+                          dir.Write("next.txt", "scene 3-mainmenu-screen\nframes 2\ntap Canvas/Shop\nframes 2\nprint " + rubi +
                                                     "/Price/Text.text\nprint Canvas/PanelShop/Areas/Skins/Grid/"
                                                     "skin_clasico/Price/Text.text\nscene 2-MainGameScreen\n"
                                                     "call Canvas.PushPanel DicePanel\nframes 2\n"
@@ -124,9 +124,8 @@ struct Rgb {
 // background, the area's tab mark, a card, the confirmation dialog and its price, the pop-ups.
 TEST(ShopBinary, ScreenshotsUnderXvfbShowTheShopTheConfirmationAndBothRefusals) {
   if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-  // A player past the first-run tutorial, which covers the menu until then.
-  const std::string open =
-      "call @GameDataManager.UpdateTutorial true\nscene 3-mainmenu-screen\nwait 0.2\ntap Canvas/Shop\nwait 0.3\n";
+  // A player past the first start's questions, which cover the menu until then.
+  const std::string open = std::string(kPastFirstStart) + "tap Canvas/Shop\nwait 0.3\n";
   const std::string confirm = open + "tap Canvas/PanelShop/Areas/Skins/Grid/skin_rubi\nwait 0.4\n";
   const std::string noRank = open + "tap Canvas/PanelShop/Areas/Skins/Grid/skin_esmeralda\nwait 0.4\n"
                                     "tap Canvas/PanelShop/ConfirmPanel/Dialog/Buy\nwait 0.5\n";

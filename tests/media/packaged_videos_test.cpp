@@ -150,15 +150,17 @@ TEST_F(PackagedVideos, EveryChallengeHasItsOwnVideo) {
 }
 
 TEST_F(PackagedVideos, TheInstructionVideosTheScreensNameExist) {
-  // Every instruction address in the prefabs names a packaged file.
-  std::regex url(R"re("(instructions%2F[a-z-]+\.mp4)\?v=1")re");
+  // Every instruction address in the prefabs and scenes names a packaged file.
+  std::regex url(R"re("(instructions%2F[a-z0-9-]+\.mp4)\?v=1")re");
   std::set<std::string> named;
-  for (auto& entry : fs::directory_iterator(fs::path(QB_ASSETS_DIR) / "prefabs")) {
-    std::ifstream in(entry.path());
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (std::sregex_iterator it(text.begin(), text.end(), url), end; it != end; ++it) named.insert(ObjectFile((*it)[1]));
+  for (const char* folder : {"prefabs", "scenes"}) {
+    for (auto& entry : fs::directory_iterator(fs::path(QB_ASSETS_DIR) / folder)) {
+      std::ifstream in(entry.path());
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      for (std::sregex_iterator it(text.begin(), text.end(), url), end; it != end; ++it) named.insert(ObjectFile((*it)[1]));
+    }
   }
-  EXPECT_EQ(named.size(), 5u);
+  EXPECT_EQ(named.size(), 6u) << "how to play, the four boxes and Dame 3";
   for (auto& file : named) EXPECT_TRUE(manifest["videos"].contains(file) && fs::is_regular_file(kVideos / file)) << file;
 }
 

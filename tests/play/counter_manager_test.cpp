@@ -9,6 +9,8 @@
 #include "catalogue/qr_code_data.h"
 #include "catalogue/qr_scanner_manager.h"
 #include "engine/log.h"
+#include "platform/physics/bullet/bullet_world.h"
+#include "platform/physics/physics_system.h"
 #include "play_fixture.h"
 #include "toolkit/click_area.h"
 #include "toolkit/grid.h"
@@ -29,6 +31,7 @@ struct Moment {
 
 class CounterTest : public PlayTest {
  protected:
+  PhysicsSystem physics{rt.engine, std::make_unique<BulletWorld>()};  // the panel's die
   CounterTest() {
     panel = SpawnPrefab("play_timer_panel");
     counter = panel->GetComponent<CounterManager>();
@@ -209,6 +212,26 @@ TEST_F(CounterTest, InputTextIsReadOnlyWhenItIsAWholeNumber) {
   input->digitsOnly = false;
   input->SetValue("2x");
   EXPECT_EQ(counter->initialCounter, 25);
+}
+
+TEST_F(CounterTest, AStartValueTheInputCannotShowIsStillTheOneThatCounts) {
+  // The field holds up to three digits: -5 shows as 5 and 1000 as 100, yet the value stays.
+  for (auto [value, shown] : {std::pair{-5, "5"}, std::pair{1000, "100"}}) {
+    counter->SetDefaultTimer(value);
+    EXPECT_EQ(input->value(), shown);
+    EXPECT_EQ(counter->initialCounter, value);
+    EXPECT_EQ(counter->maininitialCounter, value);
+    EXPECT_EQ(label->text, std::to_string(value)) << "the big counter shows it at once";
+  }
+  counter->SetDefaultTimer(-5);
+  Start();
+  rt.Advance(3);
+  EXPECT_TRUE(When("count").empty()) << "a negative start ends at once, without ticks";
+  EXPECT_THAT(When("end"), ElementsAre(Near(2.0)));
+  // What the player types afterwards counts as typed.
+  input->SetValue("12");
+  EXPECT_EQ(counter->initialCounter, 12);
+  EXPECT_EQ(label->text, "12");
 }
 
 TEST_F(CounterTest, SwitchedOffMidCountTheRoutineIsAbandonedAndTheNextToggleFirstPauses) {

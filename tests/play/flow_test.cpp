@@ -21,11 +21,10 @@ namespace {
 class PlayFlowTest : public PlayTest {
  protected:
   PlayFlowTest() {
-    // A scene that places both prefabs on a canvas, the way the game screen includes them.
+    // A scene that places the timer panel (with its die) on a canvas, as the game screen opens it.
     const auto file = std::filesystem::temp_directory_path() / ("qb_play_scene_" + std::to_string(::getpid()) + ".json");
     std::ofstream(file) << R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}],
-        "children": [{"prefab": "play_timer_panel", "position": [-300, 0, 0]},
-                     {"prefab": "play_dice", "position": [380, -60, 0]}]}]})";
+        "children": [{"prefab": "play_timer_panel"}]}]})";
     std::string error;
     auto description = SceneBuilder::ReadDescription(file, &error);
     std::filesystem::remove(file);

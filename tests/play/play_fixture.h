@@ -10,6 +10,7 @@
 #include "engine/assets.h"
 #include "engine/clock.h"
 #include "engine/object.h"
+#include "engine/scene_builder.h"
 #include "play/components.h"
 #include "support/runtime.h"
 #include "toolkit/components.h"
@@ -26,11 +27,13 @@ class PlayTest : public testing::Test {
     rt.audio.clock = [this] { return rt.engine.Time().GameTime(); };
   }
 
-  // The prefab as a root of the open scene.
+  // The prefab as a root of the open scene, with the prefabs it includes.
   Object* SpawnPrefab(const std::string& name) {
-    std::ifstream in(Assets::Path("prefabs/" + name + ".json"));
-    auto object = nlohmann::json::parse(in);
-    auto roots = rt.engine.Spawn({{"objects", nlohmann::json::array({object})}}, name);
+    std::string error;
+    auto description = SceneBuilder::ExpandDescription({{"objects", {{{"prefab", name}}}}}, name, &error);
+    EXPECT_TRUE(description) << error;
+    if (!description) return nullptr;
+    auto roots = rt.engine.Spawn(*description, name);
     EXPECT_EQ(roots.size(), 1u) << name;
     return roots.empty() ? nullptr : roots[0];
   }

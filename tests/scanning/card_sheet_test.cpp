@@ -76,5 +76,5 @@ TEST(CardSheet, EachCardWearsItsBoxColourAndIconInsideThePrintMargin) {
     EXPECT_GE(card.y, card.cardY) << "the code sits inside its card";
     EXPECT_LE(card.y + card.side, card.cardY + card.cardH);
   }
-  EXPECT_TRUE(titles.count("Situación") && titles.count("Una atrás") && titles.count("Código de prueba"));
+  EXPECT_TRUE(titles.count("Situación") && titles.count("Una tras otra") && titles.count("Código de prueba"));
 }

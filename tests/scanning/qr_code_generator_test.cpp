@@ -30,7 +30,7 @@ TEST_F(ScreenTest, GeneratedCodesReadBackThroughTheReader) {
 TEST_F(ScreenTest, OverlayKeepsOneImageOfTestWhileActive) {
   nlohmann::json canvas = {
       {"name", "Canvas"}, {"components", {{{"type", "Canvas"}}}}, {"children", {Prefab("scanner_qr_generator")}}};
-  auto roots = rt.engine.Spawn({{"objects", {canvas}}}, "test");
+  auto roots = Spawn({{"objects", {canvas}}});
   ASSERT_EQ(roots.size(), 1u);
   Object* gen = roots[0]->FindChild("QRCodeGeneratorOverlay");
   ASSERT_TRUE(gen);

@@ -1,6 +1,7 @@
 #include "scanning/qr_code_reader_demo.h"
 
 #include "scanning/input_code.h"
+#include "ui/modal_panel_controller.h"
 #include "scanning/screen_fixture.h"
 #include "toolkit/text_input.h"
 #include "toolkit/tween.h"
@@ -15,6 +16,13 @@ class SimpleScreen : public ScreenTest {
     screen = QRCodeReaderDemo::Instance();
     ASSERT_TRUE(screen);
     modalScale = root->FindChild("NotFound")->GetComponent<ScaleTween>();
+  }
+  // The screen switched off and on, as when its panel opens again.
+  void OnAgain() {
+    root->SetActive(false);
+    rt.Step();
+    root->SetActive(true);
+    rt.Step();
   }
   bool Red() {
     bool red = screen->ic_button->color == Color{1, 0, 0, 1};
@@ -93,4 +101,36 @@ TEST_F(SimpleScreen, TypedCodeIsUpperCasedAndHidesTheEntryWhenKnown) {
   EXPECT_FLOAT_EQ(fade->factor(), 0);
   code->ClearInput();
   EXPECT_EQ(input->value(), "");
+}
+
+TEST_F(SimpleScreen, AFoundDilemmaIsOfferedAndPlaysOnlyWhenChosen) {
+  std::vector<std::string> played;
+  auto sub = QRScannerManager::Instance()->OnQRFound.Subscribe([&](const QRCodeData& d) { played.push_back(d.id); });
+  auto* found = root->FindChild("Found")->GetComponent<ModalPanelController>();
+  auto* name = root->FindChild("Found/Name")->GetComponent<Label>();
+  rt.Step(5);
+  for (const char* choice : {"Back", "Go"}) {
+    SCOPED_TRACE(choice);
+    screen->StartScanning();
+    cameras.camera->Show(CodeFrame("QV28832MR3"));  // a box code: one of its challenges is drawn
+    ASSERT_TRUE(Until([&] { return screen->resultText->text == "¡Dilema encontrado!"; }));
+    EXPECT_EQ(name->text.empty(), false);
+    EXPECT_TRUE(played.empty()) << "offered, not started";
+    ASSERT_TRUE(ClickObject(*root->FindChild(std::string("Found/") + (choice == std::string("Go") ? "Play" : "Stay"))));
+    cameras.camera->Show(CodeFrame("", 320, 240));
+  }
+  ASSERT_EQ(played.size(), 1u) << "only Jugar plays it";
+  EXPECT_EQ(played[0].rfind("QVSILA00", 0), 0u) << played[0];
+  EXPECT_FALSE(found->OnNavigate.HasListeners()) << "closing the panel forgets the offer";
+}
+
+TEST_F(SimpleScreen, WithoutACameraItSaysSoAndPointsToTheTypedCode) {
+  cameras.camera->noDevice = true;
+  OnAgain();
+  rt.Step(5);
+  EXPECT_EQ(screen->resultText->text, "No hay cámara: escribe el código");
+  EXPECT_EQ(log.Count("Camera is not ready yet."), 1) << "said once, not every frame";
+  cameras.camera->noDevice = false;
+  rt.Step(6);
+  EXPECT_EQ(screen->resultText->text, "Escanea") << "a camera that appears is used";
 }

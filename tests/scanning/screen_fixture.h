@@ -3,12 +3,12 @@
 // the default device, the real catalogue.
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include "catalogue/components.h"
 #include "catalogue/qr_scanner_manager.h"
 #include "engine/assets.h"
 #include "engine/log.h"
+#include "engine/scene_builder.h"
 #include "platform/camera/scripted_camera.h"
 #include "scanning/components.h"
 #include "scanning/reader/reader_fixture.h"
@@ -31,14 +31,17 @@ class ScreenTest : public testing::Test {
   }
   // The catalogue first, as scenes have it, then the screen's prefab.
   Object* SpawnScreen(const std::string& prefab) {
-    nlohmann::json scene = {{"objects", {Prefab("scanner_catalogue"), Prefab(prefab)}}};
-    auto roots = rt.engine.Spawn(scene, "test");
+    auto roots = Spawn({{"objects", {Prefab("scanner_catalogue"), Prefab(prefab)}}});
     EXPECT_EQ(roots.size(), 2u);
     return roots.size() == 2 ? roots[1] : nullptr;
   }
-  static nlohmann::json Prefab(const std::string& name) {
-    std::ifstream in(std::string(QB_ASSETS_DIR) + "/prefabs/" + name + ".json");
-    return nlohmann::json::parse(in);
+  static nlohmann::json Prefab(const std::string& name) { return {{"prefab", name}}; }
+  // A description's objects, its prefabs expanded, as roots of the open scene.
+  std::vector<Object*> Spawn(nlohmann::json description) {
+    std::string error;
+    auto expanded = SceneBuilder::ExpandDescription(std::move(description), "test", &error);
+    EXPECT_TRUE(expanded) << error;
+    return expanded ? rt.engine.Spawn(*expanded, "test") : std::vector<Object*>{};
   }
   // Frames until pred holds, with the worker given real time to decode.
   bool Until(const std::function<bool()>& pred) { return rt.StepUntil(pred, 20); }

@@ -14,9 +14,8 @@ class ARScreen : public ARTest {
  protected:
   void SetUp() override { Open(Prefab("scanner_ar")); }
   void Open(const nlohmann::json& prefab) {
-    nlohmann::json scene = {{"objects", {Prefab("scanner_catalogue"), prefab}}};
     enabledAt = Now();
-    auto roots = rt.engine.Spawn(scene, "test");
+    auto roots = Spawn({{"objects", {Prefab("scanner_catalogue"), prefab}}});
     ASSERT_EQ(roots.size(), 2u);
     root = roots[1];
     screen = root->GetComponent<UiARManager>();
@@ -110,8 +109,9 @@ TEST_F(ARScreen, AnImageWhoseNameIsNoChallengeMissesWithItsFeedbackAfterEachHold
   Object::Destroy(root);
   rt.Step();
   nlohmann::json prefab = Prefab("scanner_ar");
-  for (auto& child : prefab["children"])
-    if (child["name"] == "Session") child["components"][0]["referenceLibrary"] = (dir / "library.json").string();
+  prefab["children"] = {{{"name", "Session"},
+                         {"components", {{{"type", "ImageTrackingSession"},
+                                          {"referenceLibrary", (dir / "library.json").string()}}}}}};
   events.clear();
   Open(prefab);
   std::filesystem::remove_all(dir);

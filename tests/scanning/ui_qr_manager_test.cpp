@@ -162,3 +162,28 @@ TEST_F(QRScreen, ReenablingAfterSettleScansAtOnce) {
   screen->StopScanning();
   EXPECT_EQ(Status(), "Escanea");
 }
+
+TEST_F(QRScreen, TheScanButtonSaysWhatAPressDoes) {
+  auto* label = root->FindChild("Serial/Scan/Text")->GetComponent<Label>();
+  EXPECT_EQ(label->text, "Escanear");
+  Scanning();
+  EXPECT_EQ(label->text, "Detener escaneo");
+  ASSERT_TRUE(ClickObject(*root->FindChild("Serial/Scan")));
+  EXPECT_EQ(screen->QRReader->Status(), ReadStatus::Paused);
+  EXPECT_EQ(label->text, "Escanear");
+  ASSERT_TRUE(ClickObject(*root->FindChild("Serial/Scan")));
+  EXPECT_EQ(label->text, "Detener escaneo");
+}
+
+TEST_F(QRScreen, WithoutACameraItSaysSoAndTheTypedCodeStillWorks) {
+  cameras.camera->noDevice = true;
+  root->SetActive(false);
+  rt.Step();
+  root->SetActive(true);
+  rt.Advance(2);
+  EXPECT_EQ(Status(), "No hay cámara: escribe el código");
+  screen->codeparsed->SetText("QV24451MR3");
+  screen->SearchCodeSerial();
+  EXPECT_EQ(Status(), "¡Codigo encontrado!");
+  EXPECT_EQ(found.size(), 1u);
+}

@@ -231,6 +231,22 @@ TEST_F(VideoScreenTest, TheInstructionPanelPlaysACachedVideoWithoutNetworkAndTog
   EXPECT_EQ(pauses, 1);
 }
 
+TEST_F(VideoScreenTest, TheInstructionPanelsOwnAddressIsAStoreNameLikeTheOthers) {
+  server.Set("/clips/intro.mp4", clip);
+  SetContentStoreAddress(server.Url(""));
+  auto* surface = rt.Create("Surface")->AddComponent<NewVideoManager>();
+  auto* manager = rt.Create("Instructions")->AddComponent<VideoInstructionManager>();
+  manager->ctrl_videoplayer = surface;
+  manager->fixedVideoUrl = "clips%2Fintro.mp4?v=1";
+  int errors = 0;
+  surface->m_eventOnVideoError.AddListener([&] { ++errors; });
+  rt.Step();
+  manager->SetVideoURL2();
+  ASSERT_TRUE(rt.StepUntil([&] { return surface->videoplayer->IsPlaying() || errors > 0; }));
+  EXPECT_EQ(errors, 0);
+  EXPECT_EQ(surface->videoplayer->Source(), server.Url("/clips%2Fintro.mp4?v=1"));
+}
+
 class CatalogueScreenTest : public VideoScreenTest {
  protected:
   CatalogueScreenTest() {

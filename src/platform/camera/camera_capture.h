@@ -39,6 +39,8 @@ class ICameraCapture {
   virtual bool VerticallyMirrored() const = 0;
   // The current frame; its serial tells a new frame from one already seen.
   virtual CameraFrame LatestFrame() const = 0;
+  // True while playing with no device to read (no camera): no frames come until one appears.
+  virtual bool NoDevice() const = 0;
 };
 
 // Opens captures of the default camera device. Reached through Service<ICameraService>; with no

@@ -43,7 +43,7 @@ bool ScriptedCamera::Starting() const {
 }
 
 int ScriptedCamera::FrameIndex() const {
-  if (frames_.empty() || Starting()) return -1;
+  if (noDevice || frames_.empty() || Starting()) return -1;
   if (framesPerSecond <= 0 || !clock || frames_.size() == 1) return 0;
   double t = clock() - playedAt_ - settleSeconds;
   return int(std::floor(std::max(0.0, t) * framesPerSecond)) % int(frames_.size());
@@ -51,12 +51,12 @@ int ScriptedCamera::FrameIndex() const {
 
 int ScriptedCamera::CurrentWidth() const {
   int i = FrameIndex();
-  return i < 0 ? (frames_.empty() ? 0 : startupWidth) : frames_[i].width;
+  return i < 0 ? (frames_.empty() || noDevice ? 0 : startupWidth) : frames_[i].width;
 }
 
 int ScriptedCamera::CurrentHeight() const {
   int i = FrameIndex();
-  return i < 0 ? (frames_.empty() ? 0 : startupWidth) : frames_[i].height;
+  return i < 0 ? (frames_.empty() || noDevice ? 0 : startupWidth) : frames_[i].height;
 }
 
 CameraFrame ScriptedCamera::LatestFrame() const {

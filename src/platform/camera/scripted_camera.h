@@ -24,6 +24,7 @@ class ScriptedCamera : public ICameraCapture {
   int startupWidth = 16;
   std::function<double()> clock;  // seconds; required when settleSeconds > 0 or frames play at a rate
   double framesPerSecond = 0;     // > 0: frames play in turn at this rate from Play, looping
+  bool noDevice = false;          // plays as a machine without a camera: no frames, NoDevice()
   int plays = 0, stops = 0;
 
   // A single frame of this size shown from now on (black when `pixels` is empty).
@@ -45,6 +46,7 @@ class ScriptedCamera : public ICameraCapture {
   int RotationAngle() const override { return rotation; }
   bool VerticallyMirrored() const override { return mirrored; }
   CameraFrame LatestFrame() const override;
+  bool NoDevice() const override { return playing_ && noDevice; }
   // Index of the frame on show now, or -1 while starting or without frames.
   int FrameIndex() const;
 

@@ -1,7 +1,9 @@
 #pragma once
 // The mobile services kit: start-up, the app's installation time and sharing an address.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 class IMobileServices {
  public:
@@ -18,6 +20,12 @@ class IMobileServices {
   virtual void ShowNotice(const std::string& text, double seconds) = 0;
 };
 
-// The product web page shared by the share buttons: host and path, no scheme (a setting).
+// The product web page the share buttons share: host and path, no scheme. A setting: this
+// default until the command line (--share-url) gives another.
+inline constexpr const char* kDefaultProductPage = "quimbaro.es/juego";
 std::string ProductPageAddress();
 void SetProductPageAddress(std::string address);
+// An address as a person writes it ("https://quimbaro.es/juego", "quimbaro.es/juego") in the form
+// the share buttons use (host in lower case, and path; no scheme), or nullopt with the reason
+// (Spanish, for the player who typed it).
+std::optional<std::string> ParseProductPageAddress(std::string_view text, std::string* error);

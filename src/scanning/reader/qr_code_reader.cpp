@@ -121,10 +121,13 @@ bool QRCodeReader::CameraSettled() {
 void QRCodeReader::Update() {
   if (!camera_) return;  // destroyed
   if (!camera_->IsReady()) {
-    Log::Info("Camera is not ready yet.");
+    // Said when the wait begins, not on every frame of it: a machine without a camera waits for good.
+    if (!waitingForCamera_) Log::Info("Camera is not ready yet.");
+    waitingForCamera_ = true;
     if (shared_->status != ReadStatus::İnitialize) shared_->status = ReadStatus::İnitialize;
     return;
   }
+  waitingForCamera_ = false;
   if (shared_->status == ReadStatus::İnitialize && CameraSettled()) {
     Log::Info("Camera is READY!");
     SetStatus(ReadStatus::Paused);

@@ -78,5 +78,6 @@ class QRCodeReader : public IReader {
   float mainThreadLastDecode_ = 0;
   int32_t webcamFrameDelayed_ = 0;
   int32_t webcamLastChecksum_ = -1;
+  bool waitingForCamera_ = false;  // the last step found the camera not ready
   std::vector<Worker> CodeScannerThread;
 };

@@ -187,7 +187,7 @@ TEST_F(CameraFiles, FolderAndVideoLoop) {
   EXPECT_TRUE(WaitFor([&] { return (TopLeft(*cam) & 0xff) < 60; }));
 }
 
-TEST(CameraDevice, MissingDeviceNeverDeliversAndStopsPromptly) {
+TEST(CameraDevice, MissingDeviceNeverDeliversSaysSoOnceAndStopsPromptly) {
   LogCapture log;
   CameraSource source;
   std::string error;
@@ -195,9 +195,16 @@ TEST(CameraDevice, MissingDeviceNeverDeliversAndStopsPromptly) {
   EXPECT_EQ(source.kind, CameraSource::Kind::Device);
   FfmpegCameraService service(source);
   auto cam = service.OpenDefault(640, 480);
+  EXPECT_FALSE(cam->NoDevice()) << "not asked yet";
   cam->Play();
-  EXPECT_TRUE(WaitFor([&] { return log.Contains("Camera: cannot open camera device /dev/video97"); }));
+  EXPECT_TRUE(WaitFor([&] { return cam->NoDevice(); }));
   EXPECT_EQ(cam->CurrentWidth(), 0);
+  // A second screen's capture of the same missing device adds no second warning.
+  auto other = service.OpenDefault(640, 480);
+  other->Play();
+  EXPECT_TRUE(WaitFor([&] { return other->NoDevice(); }));
+  EXPECT_EQ(log.Count("Camera: no camera device /dev/video97"), 1);
+  other->Stop();
   auto start = std::chrono::steady_clock::now();
   cam->Stop();
   cam.reset();  // joins the grab thread

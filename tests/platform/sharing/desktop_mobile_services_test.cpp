@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/files/files.h"
+#include "platform/sharing/mobile_services.h"
 
 namespace fs = std::filesystem;
 
@@ -27,6 +28,27 @@ TEST(DesktopMobileServices, SharingPutsTheAddressOnTheClipboardAndTellsThePlayer
   kit.ShowNotice("Enlace copiado", 2.0);
   EXPECT_EQ(notices, std::vector<std::string>{"Enlace copiado"});
   SDL_Quit();
+}
+
+TEST(ProductPage, AddressesAreReadAsTheShareButtonsSendThem) {
+  EXPECT_EQ(ProductPageAddress().find("://"), std::string::npos);
+  EXPECT_EQ(ProductPageAddress().find(".example"), std::string::npos) << "a real page, not a placeholder";
+  const std::pair<const char*, const char*> good[] = {
+      {"quimbaro.es/juego", "quimbaro.es/juego"},
+      {"  https://Quimbaro.ES/juego?ref=app  ", "quimbaro.es/juego?ref=app"},
+      {"http://tienda.example.org:8080/caja%20roja", "tienda.example.org:8080/caja%20roja"},
+      {"juego.quimbaro.es", "juego.quimbaro.es"},
+  };
+  for (auto [text, address] : good) {
+    std::string error;
+    EXPECT_EQ(ParseProductPageAddress(text, &error), std::optional<std::string>(address)) << text << ": " << error;
+  }
+  for (const char* bad : {"", "https://", "javascript:alert(1)//x.es", "ftp://quimbaro.es/juego", "localhost/juego",
+                          "quimbaro.es/mi juego", "quimbaro..es<", "quimbaro.es:80a/x", ".quimbaro.es"}) {
+    std::string error;
+    EXPECT_EQ(ParseProductPageAddress(bad, &error), std::nullopt) << bad;
+    EXPECT_FALSE(error.empty()) << bad;
+  }
 }
 
 TEST(DesktopMobileServices, InitialisesOnceAndKeepsTheInstallationTime) {

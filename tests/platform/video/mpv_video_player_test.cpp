@@ -182,3 +182,20 @@ TEST_F(MpvPlayerTest, LoopingRaisesTheEndOncePerPassAndSeeksDoNot) {
   player.Stop();
 }
 }  // namespace
+
+TEST(MpvPlayerSound, WithoutASoundDeviceTheEndIsAnEndAndLaterFilesPlaySilent) {
+  MainQueue::Clear();
+  // Debian's mpv has no OSS output, so this device fails to open as a missing one would.
+  MpvVideoPlayer player(MpvOptions{"oss", 8.0});
+  Recorder rec;
+  rec.Attach(player);
+  for (int run = 1; run <= 2; ++run) {
+    player.SetSource("file://" + Data("one_second.mp4"));
+    player.Play();
+    ASSERT_TRUE(DrainUntil([&] { return rec.ends == run || !rec.errors.empty(); })) << "run " << run;
+    EXPECT_TRUE(rec.errors.empty()) << rec.errors.front();
+    EXPECT_EQ(player.State(), VideoState::End);
+    EXPECT_GE(rec.frames.size(), 10u * run) << "the picture plays on";
+  }
+  MainQueue::Clear();
+}

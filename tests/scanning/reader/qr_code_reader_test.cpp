@@ -85,10 +85,10 @@ TEST_F(Reader, SettlesOnTheFifthReadyFrame) {
     EXPECT_EQ(&sender, r.get());
     ++changes;
   });
-  // Frames while the camera is not ready touch nothing.
+  // Frames while the camera is not ready touch nothing; the wait is logged once, not every frame.
   cam.capture->Show(60, 40);
   for (int i = 0; i < 3; ++i) Frame(*r);
-  EXPECT_EQ(log.Count("Camera is not ready yet."), 3);
+  EXPECT_EQ(log.Count("Camera is not ready yet."), 1);
   cam.capture->Show(CodeFrame("", 320, 240));
   for (int i = 0; i < 4; ++i) Frame(*r);
   EXPECT_EQ(r->Status(), ReadStatus::İnitialize);

@@ -176,6 +176,12 @@ class DeviceSource : public FrameSource {
     std::call_once(registered, [] { avdevice_register_all(); });
     const AVInputFormat* v4l2 = av_find_input_format("video4linux2");
     std::string path = s.path.empty() ? "/dev/video" + std::to_string(s.deviceIndex) : s.path;
+    // Looked for first: a machine without a camera is asked again every few seconds, quietly.
+    std::error_code ec;
+    if (!fs::exists(path, ec)) {
+      if (error) *error = "no camera device " + path;
+      return false;
+    }
     AVDictionary* options = nullptr;
     if (width > 0 && height > 0) av_dict_set(&options, "video_size", (std::to_string(width) + "x" + std::to_string(height)).c_str(), 0);
     std::string why;
@@ -303,6 +309,9 @@ std::unique_ptr<FrameSource> OpenSource(const CameraSource& s, int width, int he
 struct CaptureShared {
   std::mutex mutex;
   std::condition_variable wake;
+  bool noDevice = false;  // the source cannot be opened now
+  // Shared by every capture of the service, so a missing camera is reported once, not per screen.
+  std::shared_ptr<std::atomic<bool>> warned;
   CameraFrame latest;
   uint64_t serial = 0;  // of the last frame, across restarts of the grab thread
   CameraSource source;
@@ -312,10 +321,11 @@ struct CaptureShared {
 
 class FfmpegCapture : public ICameraCapture {
  public:
-  FfmpegCapture(CameraSource source, int w, int h, bool mirrored)
+  FfmpegCapture(CameraSource source, int w, int h, bool mirrored, std::shared_ptr<std::atomic<bool>> warned)
       : requestedW_(w), requestedH_(h), mirrored_(mirrored) {
     current_ = std::make_shared<CaptureShared>();
     current_->source = std::move(source);
+    current_->warned = std::move(warned);
   }
   ~FfmpegCapture() override {
     Stop();
@@ -365,6 +375,10 @@ class FfmpegCapture : public ICameraCapture {
     std::lock_guard lock(current_->mutex);
     return current_->latest;
   }
+  bool NoDevice() const override {
+    std::lock_guard lock(current_->mutex);
+    return playing_ && current_->noDevice;
+  }
 
   void SwitchSource(const CameraSource& source) {
     {
@@ -397,11 +411,12 @@ class FfmpegCapture : public ICameraCapture {
         std::string error;
         source = OpenSource(wanted, reqW, reqH, &error);
         if (!source) {
-          if (!reported) Log::Warning("Camera: " + error);
+          if (!reported && !s->warned->exchange(true)) Log::Warning("Camera: " + error);
           reported = true;
           // No usable camera: no frames (never ready) until it comes back, or stopped or switched.
           std::unique_lock lock(s->mutex);
           s->latest = {};
+          s->noDevice = true;
           s->wake.wait_for(lock, std::chrono::seconds(2), [&] { return s->stop || s->sourceVersion != openedVersion; });
           continue;
         }
@@ -415,6 +430,8 @@ class FfmpegCapture : public ICameraCapture {
       auto pause = source->Interval();
       std::unique_lock lock(s->mutex);
       if (s->sourceVersion == openedVersion) {
+        if (s->noDevice) s->warned->store(false);  // back: a later loss is news again
+        s->noDevice = false;
         s->latest = {std::move(pixels), width, height, ++s->serial};
         MainQueue::Wake();  // a preview and a reader have something new to show and decode
       }
@@ -442,7 +459,7 @@ FfmpegCameraService::~FfmpegCameraService() = default;
 
 std::shared_ptr<ICameraCapture> FfmpegCameraService::OpenDefault(int requestedWidth, int requestedHeight) {
   std::lock_guard lock(mutex_);
-  auto capture = std::make_shared<FfmpegCapture>(source_, requestedWidth, requestedHeight, mirrored_);
+  auto capture = std::make_shared<FfmpegCapture>(source_, requestedWidth, requestedHeight, mirrored_, warned_);
   std::erase_if(captures_, [](auto& w) { return w.expired(); });
   captures_.push_back(capture);
   return capture;

@@ -3,6 +3,7 @@
 // video) that plays as the camera, looping. Frames are grabbed and converted on a thread per playing
 // capture. FFmpeg is what the video player loads already; OpenCV's capture would add its image file
 // libraries, about 40 MB resident.
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,6 +28,7 @@ class FfmpegCameraService : public ICameraService {
   mutable std::mutex mutex_;
   CameraSource source_;
   bool mirrored_;
+  std::shared_ptr<std::atomic<bool>> warned_ = std::make_shared<std::atomic<bool>>(false);
   std::vector<std::weak_ptr<FfmpegCapture>> captures_;
 };
 

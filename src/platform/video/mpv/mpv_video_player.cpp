@@ -30,6 +30,7 @@ struct MpvVideoPlayer::Impl {
   bool loaded = false;      // FILE_LOADED seen for it
   bool wantPlay = false;
   bool looping = false;
+  bool soundless = false;   // the sound device failed once: audio goes nowhere from then on
   int loadsPending = 0;     // loadfile commands whose START_FILE has not arrived
   int userSeeksPending = 0;
   bool loopSeek = false;
@@ -133,6 +134,14 @@ struct MpvVideoPlayer::Impl {
       mpv_terminate_destroy(mpv);
       mpv = nullptr;
     }
+  }
+
+  // Later files play silent at once instead of trying the missing device again.
+  void NoSound() {
+    if (soundless || !mpv) return;
+    soundless = true;
+    mpv_set_property_string(mpv, "ao", "null");
+    Log::Warning("Video: no sound device, videos play without sound");
   }
 
   void SetFlag(const char* name, bool on) {
@@ -290,7 +299,10 @@ struct MpvVideoPlayer::Impl {
           auto* end = static_cast<mpv_event_end_file*>(ev->data);
           // Ends of files we already replaced or stopped are old news.
           if (loadsPending > 0 || !opened) break;
-          if (end->reason == MPV_END_FILE_REASON_EOF) {
+          // Without a sound device mpv plays the picture on and reports the end as that failure.
+          const bool silentEnd = end->reason == MPV_END_FILE_REASON_ERROR && end->error == MPV_ERROR_AO_INIT_FAILED && loaded;
+          if (silentEnd) NoSound();
+          if (end->reason == MPV_END_FILE_REASON_EOF || silentEnd) {
             opened = loaded = false;
             state = VideoState::End;
             lastPosition = lastDuration;
