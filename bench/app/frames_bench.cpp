@@ -7,6 +7,7 @@
 //   taskset -c 2-5 build/release/bench/app/qb_bench_frames
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -145,6 +146,10 @@ void WorstFrame(benchmark::State& state) {
       TimedApp app(dir / "data", store.Address());
       if (!app.Ok()) break;
       splash = app.Run("frames 1\nwait 4.5\n");  // the splash moves on to the menu by itself
+      // A first start asks about advertising and shows the tutorial: a player answers and skips.
+      const double firstStart =
+          app.Run("tap Canvas/Consent/Dialog/Decline\nwait 0.5\ntap Canvas/Tutorial/Skip\nwait 0.5\n");
+      splash = firstStart < 0 ? -1 : std::max(splash, firstStart);
       sceneLoad = app.Run("tap Canvas/Play\nwait 2\n");
       download = app.Run(found);
       engine = app.worstEngine;

@@ -193,6 +193,16 @@ TEST_F(DiskMixTest, MusicPlaysThroughACrossFadeAndStopsWhenAsked) {
   EXPECT_EQ(Level(quietFrom, end), 0.0) << "after StopMusic";
 }
 
+// Music is decoded off the caller's thread; a stop asked for meanwhile wins.
+TEST_F(DiskMixTest, MusicStoppedWhileItIsStillDecodingNeverStarts) {
+  audio_->PlayMusic("tutorial");
+  audio_->StopMusic();
+  WaitForMix(1.5);
+  const std::size_t end = Written();
+  EXPECT_EQ(audio_->CurrentMusic(), "");
+  EXPECT_EQ(Level(0, end), 0.0);
+}
+
 TEST_F(DiskMixTest, MutedMusicIsSilentAndComesBackWhenUnmuted) {
   audio_->SetMusicVolume(0.5f);
   audio_->SetMusicMute(true);

@@ -38,6 +38,11 @@ MixerAudio::MixerAudio(const std::filesystem::path& assetsDir) {
 }
 
 MixerAudio::~MixerAudio() {
+  {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+  }
+  for (auto& t : decoders_) t.join();
   if (!open_) return;
   Mix_HaltChannel(-1);
   for (auto& [path, chunk] : chunks_) Mix_FreeChunk(chunk);
@@ -47,6 +52,7 @@ MixerAudio::~MixerAudio() {
 }
 
 Mix_Chunk* MixerAudio::Chunk(const std::filesystem::path& file) {
+  std::lock_guard lock(mutex_);
   auto it = chunks_.find(file);
   if (it != chunks_.end()) return it->second;
   Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str());
@@ -112,13 +118,38 @@ void MixerAudio::PlayMusic(const std::string& set) {
     currentSet_ = set;
     return;
   }
-  // Asking again for the set that plays keeps it going rather than restarting the loop.
-  if (set == currentSet_ && musicChannel_ >= 0 && Mix_Playing(musicChannel_)) return;
+  std::lock_guard lock(mutex_);
+  // Asking again for the set that plays (or is being decoded) keeps it going rather than restarting it.
+  if (set == currentSet_ && (!pendingFile_.empty() || (musicChannel_ >= 0 && Mix_Playing(musicChannel_)))) return;
   const auto& files = it->second.files;
-  Mix_Chunk* chunk = Chunk(files[std::uniform_int_distribution<std::size_t>(0, files.size() - 1)(rng_)]);
-  if (!chunk) return;
+  const std::filesystem::path& file = files[std::uniform_int_distribution<std::size_t>(0, files.size() - 1)(rng_)];
+  currentSet_ = set;
+  pendingFile_.clear();
+  if (auto known = chunks_.find(file); known != chunks_.end()) {
+    if (known->second) StartMusic(it->second.crossfade, known->second);
+    return;
+  }
+  // A minute of music takes about 100 ms to decode: never on the main loop. It starts once decoded,
+  // unless another set or a stop was asked for meanwhile.
+  pendingFile_ = file;
+  if (decoding_.insert(file).second) decoders_.emplace_back([this, file] { DecodeMusic(file); });
+}
 
-  const int fadeMs = static_cast<int>(std::max(0.0f, it->second.crossfade) * 1000);
+void MixerAudio::DecodeMusic(const std::filesystem::path& file) {
+  Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str());
+  const std::string error = chunk ? "" : Mix_GetError();
+  std::lock_guard lock(mutex_);
+  decoding_.erase(file);
+  chunks_[file] = chunk;
+  if (!chunk) Log::Warning("Audio: cannot load " + file.string() + ": " + error);
+  if (closing_ || pendingFile_ != file) return;
+  pendingFile_.clear();
+  auto set = map_.music.find(currentSet_);
+  if (chunk && set != map_.music.end()) StartMusic(set->second.crossfade, chunk);
+}
+
+void MixerAudio::StartMusic(float crossfade, Mix_Chunk* chunk) {
+  const int fadeMs = static_cast<int>(std::max(0.0f, crossfade) * 1000);
   const bool fromSilence = musicChannel_ < 0 || !Mix_Playing(musicChannel_);
   const int next = musicChannel_ == 0 ? 1 : 0;
   if (!fromSilence) Mix_FadeOutChannel(musicChannel_, fadeMs);
@@ -129,17 +160,20 @@ void MixerAudio::PlayMusic(const std::string& set) {
   if (fromSilence) Mix_PlayChannel(next, chunk, -1);
   else Mix_FadeInChannel(next, chunk, -1, fadeMs);
   musicChannel_ = next;
-  currentSet_ = set;
 }
 
 void MixerAudio::Stop() {
+  std::lock_guard lock(mutex_);
   currentSet_.clear();
+  pendingFile_.clear();
   musicChannel_ = -1;
   if (open_) Mix_HaltChannel(-1);
 }
 
 void MixerAudio::StopMusic() {
+  std::lock_guard lock(mutex_);
   currentSet_.clear();
+  pendingFile_.clear();
   musicChannel_ = -1;
   if (!open_) return;
   for (int c = 0; c < kMusicChannels; ++c) Mix_HaltChannel(c);

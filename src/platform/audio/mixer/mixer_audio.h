@@ -1,14 +1,19 @@
 #pragma once
 // The real audio service on SDL2_mixer. Effects play on a pool of mixer channels; music sets play on
 // two reserved channels that cross-fade (SDL_mixer's single music stream cannot). When no device can
-// be opened the service logs once and stays silent, still keeping its volumes and mutes.
+// be opened the service logs once and stays silent, still keeping its volumes and mutes. A music
+// file is decoded on a thread of its own the first time it is asked for, and starts once decoded.
 // Main loop only. One instance at a time (SDL_mixer is global); destroy it before SDL_Quit.
 #include <array>
 #include <atomic>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <random>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/audio/audio.h"
 #include "platform/audio/mixer/audio_map.h"
@@ -48,13 +53,21 @@ class MixerAudio : public IAudio {
 
   Mix_Chunk* Chunk(const std::filesystem::path& file);
   void PlayEffect(const std::filesystem::path& file, float volume);
+  void DecodeMusic(const std::filesystem::path& file);       // on its own thread
+  void StartMusic(float crossfade, Mix_Chunk* chunk);        // holding mutex_
   void ApplyEffectsVolume();
   void ApplyMusicGain();
   static void MusicGainEffect(int channel, void* stream, int len, void* self);
 
   AudioMap map_;
   bool open_ = false;
+  // Guards the chunks and the music state, which the decoding threads share.
+  std::mutex mutex_;
   std::map<std::filesystem::path, Mix_Chunk*> chunks_;
+  std::set<std::filesystem::path> decoding_;
+  std::filesystem::path pendingFile_;  // the music file being decoded to play next
+  std::vector<std::thread> decoders_;
+  bool closing_ = false;
   std::array<float, kChannels> clipVolume_{};  // what each effect channel was asked for
   int musicChannel_ = -1;                      // the channel of the set playing now
   std::string currentSet_;
