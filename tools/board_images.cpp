@@ -48,7 +48,8 @@ void Text(cv::Mat& img, const std::string& s, cv::Point c, double scale, cv::Sca
     for (int x = 0; x < dst.cols; ++x) {
       float k = m.at<float>(y, x);
       const cv::Vec3b s3 = src.at<cv::Vec3b>(y, x), d3 = dst.at<cv::Vec3b>(y, x);
-      for (int ch = 0; ch < 3; ++ch) blended.at<cv::Vec3b>(y, x)[ch] = uchar(std::lround(s3[ch] * k + d3[ch] * (1 - k)));
+      for (int ch = 0; ch < 3; ++ch)
+        blended.at<cv::Vec3b>(y, x)[ch] = uchar(std::lround(s3[ch] * k + d3[ch] * (1 - k)));
     }
   blended.copyTo(dst);
 }
@@ -68,7 +69,8 @@ void Poly(cv::Mat& img, std::vector<cv::Point> pts, cv::Scalar fill, cv::Scalar 
 }
 
 // A border of its own per board (width, inner line), so that no two boards share corners.
-void Frame(cv::Mat& img, cv::Scalar outer, int width, cv::Scalar inner = cv::Scalar(-1, 0, 0), int inset = 0, int line = 0) {
+void Frame(cv::Mat& img, cv::Scalar outer, int width, cv::Scalar inner = cv::Scalar(-1, 0, 0), int inset = 0,
+           int line = 0) {
   cv::rectangle(img, {0, 0}, {kW - 1, kH - 1}, outer, 2 * width);
   if (inner[0] >= 0) cv::rectangle(img, {inset, inset}, {kW - 1 - inset, kH - 1 - inset}, inner, line, kAA);
 }
@@ -94,11 +96,14 @@ cv::Mat Castle() {
       int s = rng.uniform(-18, 18);
       cv::rectangle(img, b, Rgb(140 + s, 136 + s, 152 + s), cv::FILLED);
     }
-  for (int x = wall.x; x < wall.br().x; x += 50) cv::rectangle(img, {x, 300}, {x + 28, 330}, Rgb(128, 124, 140), cv::FILLED);
+  for (int x = wall.x; x < wall.br().x; x += 50)
+    cv::rectangle(img, {x, 300}, {x + 28, 330}, Rgb(128, 124, 140), cv::FILLED);
   auto tower = [&](int x, int w, int top, bool flag) {
     cv::rectangle(img, {x, top}, {x + w, 630}, Rgb(110, 104, 126), cv::FILLED);
     for (int y = top + 20; y < 620; y += 40) cv::line(img, {x, y}, {x + w, y}, Rgb(84, 80, 98), 3);
-    for (int i = 0; i < 4; ++i) cv::rectangle(img, {x + i * w / 4 + 4, top - 26}, {x + i * w / 4 + w / 8 + 4, top}, Rgb(110, 104, 126), cv::FILLED);
+    for (int i = 0; i < 4; ++i)
+      cv::rectangle(img, {x + i * w / 4 + 4, top - 26}, {x + i * w / 4 + w / 8 + 4, top}, Rgb(110, 104, 126),
+                    cv::FILLED);
     Poly(img, {{x - 12, top - 26}, {x + w / 2, top - 150}, {x + w + 12, top - 26}}, Rgb(170, 40, 60), Rgb(90, 20, 40));
     cv::rectangle(img, {x + w / 2 - 12, top + 50}, {x + w / 2 + 12, top + 100}, Rgb(255, 200, 80), cv::FILLED);
     if (!flag) return;
@@ -123,7 +128,10 @@ cv::Mat Castle() {
     int x = i < 5 ? 30 + i * 40 : 800 + (i - 5) * 55, base = 700 - (i % 3) * 25, h = rng.uniform(90, 150);
     cv::rectangle(img, {x - 6, base - 20}, {x + 6, base}, Rgb(80, 50, 30), cv::FILLED);
     for (int k = 0; k < 3; ++k)
-      Poly(img, {{x - 34 + k * 6, base - 20 - k * h / 4}, {x, base - 20 - h + k * 12}, {x + 34 - k * 6, base - 20 - k * h / 4}},
+      Poly(img,
+           {{x - 34 + k * 6, base - 20 - k * h / 4},
+            {x, base - 20 - h + k * 12},
+            {x + 34 - k * 6, base - 20 - k * h / 4}},
            Rgb(20 + 10 * k, 90 + 15 * k, 50));
   }
   Poly(img, {{470, 630}, {550, 630}, {640, 768}, {380, 768}}, Rgb(196, 170, 120));
@@ -141,11 +149,12 @@ cv::Mat Castle() {
 cv::Mat Syllables() {
   cv::Mat img(kH, kW, CV_8UC3, Rgb(252, 236, 200));
   for (int y = 0; y < kH; y += 64)
-    for (int x = (y / 64) % 2 * 64; x < kW; x += 128) cv::rectangle(img, {x, y}, {x + 63, y + 63}, Rgb(246, 214, 160), cv::FILLED);
-  const char* syllables[] = {"MA", "PE", "SO", "LU", "TI", "CA", "NE", "RO", "BU", "FA", "GI", "DO",
+    for (int x = (y / 64) % 2 * 64; x < kW; x += 128)
+      cv::rectangle(img, {x, y}, {x + 63, y + 63}, Rgb(246, 214, 160), cv::FILLED);
+  const char* syllables[] = {"MA", "PE", "SO",  "LU", "TI",  "CA",  "NE",  "RO",  "BU",  "FA", "GI", "DO",
                              "ZA", "JU", "QUE", "VI", "TRA", "BLO", "CHE", "LLA", "PRI", "ME", "SU", "GA"};
-  const cv::Scalar tiles[] = {Rgb(230, 80, 60), Rgb(40, 140, 200), Rgb(70, 170, 90), Rgb(240, 170, 40),
-                              Rgb(150, 80, 180), Rgb(30, 160, 160)};
+  const cv::Scalar tiles[] = {Rgb(230, 80, 60),  Rgb(40, 140, 200), Rgb(70, 170, 90),
+                              Rgb(240, 170, 40), Rgb(150, 80, 180), Rgb(30, 160, 160)};
   cv::RNG rng(202);
   int i = 0;
   for (int row = 0; row < 4; ++row)
@@ -187,7 +196,8 @@ cv::Mat Things() {
   }
   cv::circle(img, {120, 110}, 50, Rgb(255, 220, 40), cv::FILLED, kAA);
   for (auto c : {cv::Point(420, 90), cv::Point(700, 140)})
-    for (int k = 0; k < 4; ++k) cv::circle(img, {c.x + k * 38, c.y + (k % 2) * 12}, 34, Rgb(255, 255, 255), cv::FILLED, kAA);
+    for (int k = 0; k < 4; ++k)
+      cv::circle(img, {c.x + k * 38, c.y + (k % 2) * 12}, 34, Rgb(255, 255, 255), cv::FILLED, kAA);
   // A house with tiles, windows and a chimney.
   cv::rectangle(img, {90, 330}, {330, 530}, Rgb(240, 220, 170), cv::FILLED);
   Poly(img, {{70, 335}, {210, 220}, {350, 335}}, Rgb(190, 60, 40), Rgb(110, 30, 20));
@@ -201,14 +211,16 @@ cv::Mat Things() {
   // Apple tree, kite with its tail, a bicycle, a pond with fish, flowers, a ball and an umbrella.
   cv::rectangle(img, {445, 360}, {475, 520}, Rgb(120, 80, 40), cv::FILLED);
   cv::circle(img, {460, 320}, 95, Rgb(50, 140, 60), cv::FILLED, kAA);
-  for (int k = 0; k < 9; ++k) cv::circle(img, {400 + rng.uniform(0, 120), 260 + rng.uniform(0, 110)}, 11, Rgb(220, 30, 40), cv::FILLED, kAA);
+  for (int k = 0; k < 9; ++k)
+    cv::circle(img, {400 + rng.uniform(0, 120), 260 + rng.uniform(0, 110)}, 11, Rgb(220, 30, 40), cv::FILLED, kAA);
   Poly(img, {{860, 40}, {910, 100}, {860, 180}, {810, 100}}, Rgb(240, 80, 150), Rgb(120, 30, 80));
   cv::line(img, {860, 40}, {860, 180}, Rgb(120, 30, 80), 2, kAA);
   cv::line(img, {810, 100}, {910, 100}, Rgb(120, 30, 80), 2, kAA);
   for (int k = 0; k < 5; ++k) {
     cv::Point a(860 - k * 22, 180 + k * 30), b(860 - (k + 1) * 22, 180 + (k + 1) * 30);
     cv::line(img, a, b, Rgb(80, 80, 80), 2, kAA);
-    Poly(img, {{b.x - 9, b.y}, {b.x, b.y - 9}, {b.x + 9, b.y}, {b.x, b.y + 9}}, k % 2 ? Rgb(250, 220, 40) : Rgb(60, 120, 230));
+    Poly(img, {{b.x - 9, b.y}, {b.x, b.y - 9}, {b.x + 9, b.y}, {b.x, b.y + 9}},
+         k % 2 ? Rgb(250, 220, 40) : Rgb(60, 120, 230));
   }
   for (int cx : {620, 760}) {
     cv::circle(img, {cx, 470}, 52, Rgb(40, 40, 40), 6, kAA);
@@ -241,9 +253,11 @@ cv::Mat Things() {
     cv::circle(img, f, 6, Rgb(240, 180, 20), cv::FILLED, kAA);
   }
   cv::circle(img, {560, 640}, 36, Rgb(255, 255, 255), cv::FILLED, kAA);
-  for (int k = 0; k < 5; ++k) Star(img, {560 + int(20 * std::cos(k * 1.26)), 640 + int(20 * std::sin(k * 1.26))}, 11, Rgb(30, 30, 30), k);
+  for (int k = 0; k < 5; ++k)
+    Star(img, {560 + int(20 * std::cos(k * 1.26)), 640 + int(20 * std::sin(k * 1.26))}, 11, Rgb(30, 30, 30), k);
   cv::ellipse(img, {960, 300}, {70, 60}, 0, 180, 360, Rgb(250, 60, 60), cv::FILLED, kAA);
-  for (int k = 0; k < 4; ++k) cv::ellipse(img, {908 + k * 35, 300}, {17, 10}, 0, 0, 180, Rgb(250, 250, 250), cv::FILLED, kAA);
+  for (int k = 0; k < 4; ++k)
+    cv::ellipse(img, {908 + k * 35, 300}, {17, 10}, 0, 0, 180, Rgb(250, 250, 250), cv::FILLED, kAA);
   cv::line(img, {960, 300}, {960, 390}, Rgb(60, 60, 60), 4, kAA);
   cv::ellipse(img, {948, 390}, {12, 12}, 0, 0, 180, Rgb(60, 60, 60), 4, kAA);
   Text(img, "VEO VEO", {600, 210}, 1.6, Rgb(40, 60, 140), 3, 8);
@@ -266,14 +280,15 @@ cv::Mat Track() {
   Poly(img, {{495, 340}, {510, 300}, {525, 340}}, Rgb(250, 250, 250));
   // A lighthouse with stripes and a palm tree.
   for (int k = 0; k < 5; ++k)
-    cv::rectangle(img, {640, 330 + k * 22}, {668, 352 + k * 22}, k % 2 ? Rgb(250, 250, 250) : Rgb(210, 40, 40), cv::FILLED);
+    cv::rectangle(img, {640, 330 + k * 22}, {668, 352 + k * 22}, k % 2 ? Rgb(250, 250, 250) : Rgb(210, 40, 40),
+                  cv::FILLED);
   Poly(img, {{634, 330}, {654, 300}, {674, 330}}, Rgb(60, 60, 60));
   cv::line(img, {380, 470}, {360, 390}, Rgb(120, 80, 40), 8, kAA);
   for (int k = 0; k < 5; ++k)
     cv::ellipse(img, {360, 390}, {46, 14}, k * 72 + 10, 0, 180, Rgb(30, 130, 50), cv::FILLED, kAA);
   // The track: 34 squares round the edge, numbered, in turning colours, with start and finish.
-  const cv::Scalar colours[] = {Rgb(250, 200, 40), Rgb(240, 110, 50), Rgb(230, 60, 100), Rgb(150, 80, 200),
-                                Rgb(60, 160, 220), Rgb(90, 190, 90)};
+  const cv::Scalar colours[] = {Rgb(250, 200, 40), Rgb(240, 110, 50), Rgb(230, 60, 100),
+                                Rgb(150, 80, 200), Rgb(60, 160, 220), Rgb(90, 190, 90)};
   std::vector<cv::Point> cells;
   for (int x = 70; x <= 950; x += 80) cells.emplace_back(x, 70);
   for (int y = 150; y <= 630; y += 80) cells.emplace_back(950, y);
@@ -297,8 +312,11 @@ cv::Mat Track() {
   cv::circle(img, {220, 600}, 44, Rgb(240, 240, 220), 3, kAA);
   for (int k = 0; k < 8; ++k) {
     double a = k * CV_PI / 4 - CV_PI / 2, r = k % 2 ? 38 : 68;
-    auto at = [&](double rr, double da) { return cv::Point(220 + int(rr * std::cos(a + da)), 600 + int(rr * std::sin(a + da))); };
-    Poly(img, {{220, 600}, at(14, -0.8), at(r, 0), at(14, 0.8)}, k % 2 ? Rgb(240, 240, 220) : Rgb(200, 60, 50), Rgb(60, 30, 20));
+    auto at = [&](double rr, double da) {
+      return cv::Point(220 + int(rr * std::cos(a + da)), 600 + int(rr * std::sin(a + da)));
+    };
+    Poly(img, {{220, 600}, at(14, -0.8), at(r, 0), at(14, 0.8)}, k % 2 ? Rgb(240, 240, 220) : Rgb(200, 60, 50),
+         Rgb(60, 30, 20));
   }
   Text(img, "N", {220, 505}, 0.9, Rgb(255, 255, 255), 2);
   cv::ellipse(img, {800, 250}, {70, 70}, 0, 30, 320, Rgb(255, 255, 255), 8, kAA);
@@ -317,7 +335,8 @@ cv::Mat Photo(const cv::Mat& board, int seed) {
       frame.at<cv::Vec3b>(y, x) = cv::Vec3b(uchar(58 * shade), uchar(92 * shade), uchar(136 * shade));
     }
   cv::RNG rng{uint64_t(seed)};
-  std::vector<cv::Point2f> from{{0, 0}, {float(board.cols), 0}, {float(board.cols), float(board.rows)}, {0, float(board.rows)}};
+  std::vector<cv::Point2f> from{
+      {0, 0}, {float(board.cols), 0}, {float(board.cols), float(board.rows)}, {0, float(board.rows)}};
   std::vector<cv::Point2f> to{{150, 92}, {492, 70}, {530, 390}, {118, 372}};
   for (auto& p : to) p += cv::Point2f(float(rng.uniform(-10, 10)), float(rng.uniform(-8, 8)));
   cv::Mat h = cv::getPerspectiveTransform(from, to), warped, mask;
@@ -342,7 +361,8 @@ int main(int argc, char** argv) {
     const char* id;
     cv::Mat (*draw)();
   };
-  const Board boards[] = {{"QVTABL0001", Castle}, {"QVTABL0002", Syllables}, {"QVTABL0003", Things}, {"QVTABL0004", Track}};
+  const Board boards[] = {
+      {"QVTABL0001", Castle}, {"QVTABL0002", Syllables}, {"QVTABL0003", Things}, {"QVTABL0004", Track}};
   int seed = 1;
   for (auto& b : boards) {
     cv::Mat img = b.draw();

@@ -167,9 +167,11 @@ std::vector<std::string> ChallengeFiles() {
 // A 1280x720 clip of about 50 MB, with sound.
 bool MakeLargeClip(const fs::path& file) {
   if (fs::exists(file) && fs::file_size(file) > 40'000'000) return true;
-  std::string cmd = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=s=1280x720:r=30:d=22 "
-                    "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=22 -c:v libx264 -preset ultrafast "
-                    "-b:v 25M -maxrate 25M -bufsize 25M -pix_fmt yuv420p -c:a aac -shortest '" + file.string() + "'";
+  std::string cmd =
+      "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=s=1280x720:r=30:d=22 "
+      "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=22 -c:v libx264 -preset ultrafast "
+      "-b:v 25M -maxrate 25M -bufsize 25M -pix_fmt yuv420p -c:a aac -shortest '" +
+      file.string() + "'";
   return std::system(cmd.c_str()) == 0 && fs::exists(file) && fs::file_size(file) > 40'000'000;
 }
 
@@ -202,8 +204,8 @@ bool FillCache(const fs::path& data) {
 
 // A headless run that finds a box code and plays the challenge drawn for it.
 double PlayChallenge(const fs::path& dir, const fs::path& data, const std::string& store) {
-  std::string script = Write(dir / "play.txt",
-                             "scene 2-MainGameScreen\nframes 2\ncall @UiQRManager.OnFound QV24451MR3\nwait 8\n");
+  std::string script =
+      Write(dir / "play.txt", "scene 2-MainGameScreen\nframes 2\ncall @UiQRManager.OnFound QV24451MR3\nwait 8\n");
   std::vector<std::string> app = {AppProgram(), "--headless", "--script", script, "--data-dir", data.string()};
   if (!store.empty()) app.insert(app.end(), {"--content-store", store});
   Process p(app, Headless());

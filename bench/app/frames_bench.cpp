@@ -109,9 +109,11 @@ std::vector<std::string> ChallengeFiles() {
 
 bool MakeStore(const fs::path& dir) {
   const fs::path clip = dir / "large.mp4";
-  std::string cmd = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=s=1280x720:r=30:d=22 "
-                    "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=22 -c:v libx264 -preset ultrafast "
-                    "-b:v 25M -maxrate 25M -bufsize 25M -pix_fmt yuv420p -c:a aac -shortest '" + clip.string() + "'";
+  std::string cmd =
+      "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=s=1280x720:r=30:d=22 "
+      "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=22 -c:v libx264 -preset ultrafast "
+      "-b:v 25M -maxrate 25M -bufsize 25M -pix_fmt yuv420p -c:a aac -shortest '" +
+      clip.string() + "'";
   if (std::system(cmd.c_str()) != 0 || !fs::exists(clip)) return false;
   fs::create_directories(dir / "store" / "challenges");
   std::error_code ec;

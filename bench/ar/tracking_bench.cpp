@@ -36,8 +36,10 @@ std::vector<cv::Mat> Frames(bool withBoard) {
     for (int seed = 1; seed <= 16; ++seed) frames.push_back(ClutterFrame(seed));
     return frames;
   }
-  const BoardView views[] = {{360, 0, 0, {320, 240}, 0, 1},   {240, 30, 20, {300, 250}, 0.8f, 0.8f},
-                             {480, -60, 35, {330, 230}, 0, 1}, {300, 170, 10, {340, 250}, 1.2f, 0.5f}};
+  const BoardView views[] = {{360, 0, 0, {320, 240}, 0, 1},
+                             {240, 30, 20, {300, 250}, 0.8f, 0.8f},
+                             {480, -60, 35, {330, 230}, 0, 1},
+                             {300, 170, 10, {340, 250}, 1.2f, 0.5f}};
   int seed = 1;
   for (auto& image : Library().images) {
     cv::Mat picture = cv::imread(image.path);

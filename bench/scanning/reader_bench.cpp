@@ -71,8 +71,10 @@ void ScanMainLoopInTheApp(benchmark::State& state) {
   Log::SetConsole(false);
   namespace fs = std::filesystem;
   const fs::path clip = fs::temp_directory_path() / ("qb_scan_bench_" + std::to_string(::getpid()) + ".mp4");
-  std::string cmd = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=s=640x480:r=30:d=10 -c:v libx264 "
-                    "-preset ultrafast -pix_fmt yuv420p '" + clip.string() + "'";
+  std::string cmd =
+      "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=s=640x480:r=30:d=10 -c:v libx264 "
+      "-preset ultrafast -pix_fmt yuv420p '" +
+      clip.string() + "'";
   if (std::system(cmd.c_str()) != 0) {
     state.SkipWithError("cannot make the camera clip (ffmpeg)");
     return;
@@ -96,7 +98,9 @@ void ScanMainLoopInTheApp(benchmark::State& state) {
   QRCodeReader reader(std::make_shared<QRParser>(), camera);
   camera->Play();
   using Clock = std::chrono::steady_clock;
-  auto ms = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+  auto ms = [](Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+  };
   auto settle = Clock::now() + std::chrono::seconds(5);
   while (reader.Status() != ReadStatus::Paused && Clock::now() < settle) {
     engine.Frame(1.0 / 60);

@@ -15,9 +15,9 @@
 #include "engine/assets.h"
 #include "engine/log.h"
 #include "engine/main_queue.h"
-#include "platform/content/httplib/embedded_store.h"
 #include "platform/barcode/zxing/zxing_barcodes.h"
 #include "platform/camera/scripted_camera.h"
+#include "platform/content/httplib/embedded_store.h"
 #include "platform/content/store_address.h"
 #include "platform/files/files.h"
 #include "platform/http/curl/curl_http.h"
@@ -68,7 +68,8 @@ void Night(benchmark::State& state, const std::string& address) {
     fs::remove_all(data);
     fs::create_directories(data);
     TestRuntime rt;
-    auto spawned = rt.Spawn(R"({"name": "Catalogue", "components": [{"type": "QRScannerManager", "codesheets": "catalogue/challenges.json"}]})");
+    auto spawned = rt.Spawn(
+        R"({"name": "Catalogue", "components": [{"type": "QRScannerManager", "codesheets": "catalogue/challenges.json"}]})");
     if (spawned.empty()) state.SkipWithError("the catalogue did not load");
     auto* night = rt.Create("Night")->AddComponent<NightDownloadManager>();
     for (const char* name : {"como-jugar", "instrucciones-situacion", "instrucciones-silaba", "instrucciones-categoria",

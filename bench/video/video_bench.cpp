@@ -12,12 +12,12 @@
 #include <thread>
 
 #include "engine/log.h"
-#include "process.h"
 #include "engine/main_queue.h"
 #include "platform/content/httplib/embedded_store.h"
 #include "platform/files/files.h"
 #include "platform/http/curl/curl_http.h"
 #include "platform/video/mpv/mpv_video_player.h"
+#include "process.h"
 #include "support/runtime.h"
 #include "video/new_video_manager.h"
 
@@ -151,14 +151,16 @@ long StatusKb(const char* key) {
 // A 50 MB 720p clip made with ffmpeg when it is there; otherwise a small clip followed by a 50 MB
 // "free" box, which players skip, so the download is 50 MB either way.
 bool MakeLargeVideo(const fs::path& file) {
-  std::string cmd = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=s=1280x720:r=30:d=24 "
-                    "-c:v libx264 -preset ultrafast -b:v 22M -maxrate 22M -bufsize 22M -pix_fmt yuv420p '" +
-                    file.string() + "' 2>/dev/null";
+  std::string cmd =
+      "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=s=1280x720:r=30:d=24 "
+      "-c:v libx264 -preset ultrafast -b:v 22M -maxrate 22M -bufsize 22M -pix_fmt yuv420p '" +
+      file.string() + "' 2>/dev/null";
   if (std::system(cmd.c_str()) == 0 && fs::exists(file) && fs::file_size(file) > 40'000'000) return true;
   fs::copy_file(Videos() + "/challenges/qvsila0001.mp4", file, fs::copy_options::overwrite_existing);
   std::ofstream out(file, std::ios::binary | std::ios::app);
   const uint32_t size = 50'000'000;
-  unsigned char header[8] = {uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size), 'f', 'r', 'e', 'e'};
+  unsigned char header[8] = {
+      uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size), 'f', 'r', 'e', 'e'};
   out.write(reinterpret_cast<char*>(header), 8);
   std::string zeros(1 << 20, '\0');
   for (uint32_t left = size - 8; left > 0;) {

@@ -40,8 +40,16 @@ struct Wake {
 int Floor(const std::string& file, const std::string& out) {
   mpv_handle* mpv = mpv_create();
   for (auto [k, v] : std::vector<std::pair<const char*, std::string>>{
-           {"config", "no"}, {"terminal", "no"}, {"idle", "yes"}, {"vo", "libmpv"}, {"ao", "null"}, {"hwdec", "no"},
-           {"ytdl", "no"}, {"load-scripts", "no"}, {"osc", "no"}, {"input-default-bindings", "no"},
+           {"config", "no"},
+           {"terminal", "no"},
+           {"idle", "yes"},
+           {"vo", "libmpv"},
+           {"ao", "null"},
+           {"hwdec", "no"},
+           {"ytdl", "no"},
+           {"load-scripts", "no"},
+           {"osc", "no"},
+           {"input-default-bindings", "no"},
            {"audio-display", "no"},
            {"vd-lavc-threads", std::to_string(std::clamp(std::thread::hardware_concurrency() / 2, 2u, 4u))}})
     mpv_set_option_string(mpv, k, v.c_str());

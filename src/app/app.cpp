@@ -77,8 +77,10 @@ bool LosesPicture(const SDL_Event& e) {
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_MAXIMIZED: return true;
-    default: return false;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -99,7 +101,8 @@ bool WaitForEvents(Input& input, Renderer& renderer, double seconds) {
 double RefreshInterval(SDL_Window* window) {
   SDL_DisplayMode mode;
   int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
-  if (SDL_GetCurrentDisplayMode(std::max(display, 0), &mode) == 0 && mode.refresh_rate >= 24) return 1.0 / mode.refresh_rate;
+  if (SDL_GetCurrentDisplayMode(std::max(display, 0), &mode) == 0 && mode.refresh_rate >= 24)
+    return 1.0 / mode.refresh_rate;
   return 1.0 / 60;
 }
 }  // namespace
@@ -220,8 +223,7 @@ int RunApp(const AppOptions& given) {
     gWakeEvent = SDL_RegisterEvents(1);
     MainQueue::SetWakeUp(&PushWakeEvent);
     // A screenshot without a script shows the first screen once its animations have settled.
-    const double until =
-        options.screenshot.empty() ? std::numeric_limits<double>::infinity() : systemClock.Now() + 1.5;
+    const double until = options.screenshot.empty() ? std::numeric_limits<double>::infinity() : systemClock.Now() + 1.5;
     AppLoop loop(
         engine, *renderer, systemClock,
         [&](double seconds) {

@@ -20,10 +20,10 @@ class AppLoop {
 
   struct Stats {
     uint64_t frames = 0;
-    uint64_t draws = 0;         // frames drawn and presented
-    double lastAsked = 0;       // the longest wait the last step asked for (infinity: until an event)
-    double lastDelta = 0;       // the last frame's delta time
-    double lastIdle = 0;        // game time the last step let pass while asleep
+    uint64_t draws = 0;    // frames drawn and presented
+    double lastAsked = 0;  // the longest wait the last step asked for (infinity: until an event)
+    double lastDelta = 0;  // the last frame's delta time
+    double lastIdle = 0;   // game time the last step let pass while asleep
   };
 
   // `frameSeconds`: the display's refresh interval.

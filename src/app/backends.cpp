@@ -3,7 +3,7 @@
 #include <SDL.h>
 
 #include "app/app_options.h"
-#include "platform/device/desktop/desktop_device.h"
+#include "app/lazy_backends.h"
 #include "app/renderer.h"
 #include "engine/assets.h"
 #include "engine/log.h"
@@ -13,12 +13,12 @@
 #include "platform/barcode/zxing/zxing_barcodes.h"
 #include "platform/content/httplib/embedded_store.h"
 #include "platform/content/store_address.h"
+#include "platform/device/desktop/desktop_device.h"
 #include "platform/files/files.h"
 #include "platform/http/curl/curl_http.h"
 #include "platform/notifications/desktop/desktop_notifications.h"
 #include "platform/savegame/sqlite/sqlite_save_game_store.h"
 #include "platform/sharing/desktop/desktop_mobile_services.h"
-#include "app/lazy_backends.h"
 #include "platform/sharing/mobile_services.h"
 
 namespace {

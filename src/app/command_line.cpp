@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <ostream>
 
-#include "app/assets_root.h"
 #include "app/app_options.h"
+#include "app/assets_root.h"
 #include "engine/log.h"
 #include "platform/camera/camera_source.h"
 #include "platform/content/store_address.h"

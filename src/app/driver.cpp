@@ -42,12 +42,10 @@ nlohmann::json ParseValue(const std::string& text) {
 
 const std::map<std::string, ScriptDriver::Command>& ScriptDriver::Commands() {
   static const std::map<std::string, Command> commands = {
-      {"scene", &ScriptDriver::Scene}, {"wait", &ScriptDriver::Wait}, {"frames", &ScriptDriver::FrameCount},
-      {"camera", &ScriptDriver::Camera}, {"tap", &ScriptDriver::Tap},       {"back", &ScriptDriver::Back},
-      {"type", &ScriptDriver::Type},
-      {"call", &ScriptDriver::Call},   {"set", &ScriptDriver::Set},   {"print", &ScriptDriver::Print},
-      {"until", &ScriptDriver::Until},
-      {"say", &ScriptDriver::Say},
+      {"scene", &ScriptDriver::Scene},   {"wait", &ScriptDriver::Wait},   {"frames", &ScriptDriver::FrameCount},
+      {"camera", &ScriptDriver::Camera}, {"tap", &ScriptDriver::Tap},     {"back", &ScriptDriver::Back},
+      {"type", &ScriptDriver::Type},     {"call", &ScriptDriver::Call},   {"set", &ScriptDriver::Set},
+      {"print", &ScriptDriver::Print},   {"until", &ScriptDriver::Until}, {"say", &ScriptDriver::Say},
   };
   return commands;
 }

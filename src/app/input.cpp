@@ -173,7 +173,9 @@ Vec2 Input::ToLogical(float nx, float ny) const {
   int w = ScreenLayout::kWidth, h = ScreenLayout::kHeight;
   if (window) SDL_GetWindowSize(window, &w, &h);
   float lx = nx * w, ly = ny * h;
-  if (r) SDL_RenderWindowToLogical(r, static_cast<int>(std::lround(nx * w)), static_cast<int>(std::lround(ny * h)), &lx, &ly);
+  if (r)
+    SDL_RenderWindowToLogical(r, static_cast<int>(std::lround(nx * w)), static_cast<int>(std::lround(ny * h)), &lx,
+                              &ly);
   return {lx, ly};
 }
 

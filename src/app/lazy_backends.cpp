@@ -64,8 +64,11 @@ LazyVideoPlayers::LazyVideoPlayers(BackendModule& module, MpvOptions options)
     : options_(std::move(options)),
       backend_(
           module, "QbCreateVideoPlayers",
-          [this](void* entry, std::string*) { return reinterpret_cast<decltype(&QbCreateVideoPlayers)>(entry)(&options_); },
-          "Los vídeos no se pueden reproducir: falta una parte de Quimbaro (" + module.File() + "). Vuelve a instalarlo.") {}
+          [this](void* entry, std::string*) {
+            return reinterpret_cast<decltype(&QbCreateVideoPlayers)>(entry)(&options_);
+          },
+          "Los vídeos no se pueden reproducir: falta una parte de Quimbaro (" + module.File() +
+              "). Vuelve a instalarlo.") {}
 
 std::unique_ptr<IVideoPlayer> LazyVideoPlayers::Create() {
   if (IVideoPlayers* real = backend_.Get()) return real->Create();
@@ -110,11 +113,12 @@ class LazyCapture : public ICameraCapture {
 LazyCameraService::LazyCameraService(BackendModule& module, CameraSource source)
     : source_(std::move(source)),
       sourceName_(source_.Name()),
-      backend_(module, "QbCreateCameraService",
-               [this](void* entry, std::string* error) {
-                 return reinterpret_cast<decltype(&QbCreateCameraService)>(entry)(&source_, error);
-               },
-               "La cámara no se puede usar: falta una parte de Quimbaro (" + module.File() + "). Vuelve a instalarlo.") {}
+      backend_(
+          module, "QbCreateCameraService",
+          [this](void* entry, std::string* error) {
+            return reinterpret_cast<decltype(&QbCreateCameraService)>(entry)(&source_, error);
+          },
+          "La cámara no se puede usar: falta una parte de Quimbaro (" + module.File() + "). Vuelve a instalarlo.") {}
 
 bool LazyCameraService::Open(std::string* error) {
   if (backend_.Get()) return true;
@@ -139,12 +143,14 @@ bool LazyCameraService::ShowFile(const std::string& path, std::string* error) {
 }
 
 LazyImageTracking::LazyImageTracking(BackendModule& module)
-    : backend_(module, "QbCreateImageTracking",
-               [](void* entry, std::string*) { return reinterpret_cast<decltype(&QbCreateImageTracking)>(entry)(); },
-               "El escáner de imágenes no se puede usar: falta una parte de Quimbaro (" + module.File() +
-                   "). Vuelve a instalarlo.") {}
+    : backend_(
+          module, "QbCreateImageTracking",
+          [](void* entry, std::string*) { return reinterpret_cast<decltype(&QbCreateImageTracking)>(entry)(); },
+          "El escáner de imágenes no se puede usar: falta una parte de Quimbaro (" + module.File() +
+              "). Vuelve a instalarlo.") {}
 
-std::unique_ptr<IImageTracker> LazyImageTracking::MakeTracker(const ReferenceImageLibrary& library, std::string* error) {
+std::unique_ptr<IImageTracker> LazyImageTracking::MakeTracker(const ReferenceImageLibrary& library,
+                                                              std::string* error) {
   if (IImageTracking* real = backend_.Get()) return real->MakeTracker(library, error);
   if (error) *error = backend_.Error();
   return nullptr;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -224,12 +224,11 @@ struct DrawList {
       const Command& a = commands[i];
       const Command& b = before.commands[i];
       if (a.fill != b.fill || a.vertexCount != b.vertexCount || a.indexCount != b.indexCount) return false;
-      const bool same =
-          a == b && !refilled.count(a.texture) &&
-          std::memcmp(vertices.data() + a.firstVertex, before.vertices.data() + b.firstVertex,
-                      size_t(a.vertexCount) * sizeof(SDL_Vertex)) == 0 &&
-          std::equal(indices.begin() + a.firstIndex, indices.begin() + a.firstIndex + a.indexCount,
-                     before.indices.begin() + b.firstIndex);
+      const bool same = a == b && !refilled.count(a.texture) &&
+                        std::memcmp(vertices.data() + a.firstVertex, before.vertices.data() + b.firstVertex,
+                                    size_t(a.vertexCount) * sizeof(SDL_Vertex)) == 0 &&
+                        std::equal(indices.begin() + a.firstIndex, indices.begin() + a.firstIndex + a.indexCount,
+                                   before.indices.begin() + b.firstIndex);
       if (same) continue;
       SDL_Rect covered;
       const bool newPixelsOnly = a == b && refilled.count(a.texture) &&
@@ -280,7 +279,8 @@ struct DrawList {
   bool operator==(const DrawList& o) const {
     // SDL_Vertex is floats and bytes without padding: equal bytes are an equal picture.
     return commands == o.commands && vertices.size() == o.vertices.size() && indices == o.indices &&
-           (vertices.empty() || std::memcmp(vertices.data(), o.vertices.data(), vertices.size() * sizeof(SDL_Vertex)) == 0);
+           (vertices.empty() ||
+            std::memcmp(vertices.data(), o.vertices.data(), vertices.size() * sizeof(SDL_Vertex)) == 0);
   }
 };
 
@@ -349,8 +349,8 @@ struct Renderer::Impl {
   double toastStart = -1;
   bool toastShowing = false;
 
-  DrawList drawing;   // the frame being made
-  DrawList shown;     // the last frame drawn
+  DrawList drawing;                 // the frame being made
+  DrawList shown;                   // the last frame drawn
   std::set<SDL_Texture*> refilled;  // textures made or filled while making this frame
   bool invalid = true;              // the last frame drawn is gone (a new window size, an uncovered window)
   // The target keeps its pixels from frame to frame (SDL's software renderer): a frame that differs
@@ -429,7 +429,8 @@ struct Renderer::Impl {
     }
   }
 
-  void Quads(const Affine& m, const std::vector<TexQuad>& quads, SDL_Texture* texture, Color color, bool opaque = false) {
+  void Quads(const Affine& m, const std::vector<TexQuad>& quads, SDL_Texture* texture, Color color,
+             bool opaque = false) {
     if (quads.empty() || color.a <= 0) return;
     SDL_Color c = ToSdl(color);
     std::vector<SDL_Vertex> v;
@@ -482,7 +483,8 @@ struct Renderer::Impl {
     if (!f && face != FontFace::Body && !FontFile(FontFace::Body).empty())
       f = TTF_OpenFont(FontFile(FontFace::Body).c_str(), size);
     if (!f) {
-      if (missingFonts.insert(path).second) Log::Error("Font not found: " + (path.empty() ? std::string("none") : path));
+      if (missingFonts.insert(path).second)
+        Log::Error("Font not found: " + (path.empty() ? std::string("none") : path));
       return nullptr;
     }
     fonts[key] = f;
@@ -674,7 +676,8 @@ struct Renderer::Impl {
     for (const auto& sy : ys) {
       for (const auto& sx : xs) {
         // A reversed span (mirrored texture) gives a negative width; the quad corners follow it.
-        q.push_back({{sx.from, sy.from, sx.to - sx.from, sy.to - sy.from}, {sx.uFrom, sy.uFrom, sx.uTo - sx.uFrom, sy.uTo - sy.uFrom}});
+        q.push_back({{sx.from, sy.from, sx.to - sx.from, sy.to - sy.from},
+                     {sx.uFrom, sy.uFrom, sx.uTo - sx.uFrom, sy.uTo - sy.uFrom}});
       }
     }
     // An opaque picture drawn at full strength (a camera preview, a video) covers what is under it:
@@ -705,7 +708,8 @@ struct Renderer::Impl {
     // A missing texture leaves its triangles in their colours only.
     if (!mesh.texturedIndices.empty()) {
       SDL_Texture* texture = mesh.texture.empty() ? nullptr : SpriteFor(mesh.texture).texture;
-      drawing.Geometry(texture, v.data(), n, mesh.texturedIndices.data(), static_cast<int>(mesh.texturedIndices.size()));
+      drawing.Geometry(texture, v.data(), n, mesh.texturedIndices.data(),
+                       static_cast<int>(mesh.texturedIndices.size()));
     }
     if (!mesh.indices.empty())
       drawing.Geometry(nullptr, v.data(), n, mesh.indices.data(), static_cast<int>(mesh.indices.size()));
@@ -745,7 +749,8 @@ struct Renderer::Impl {
     if (!input.value().empty()) {
       end = TextIn(m, inner, input.value(), input.fontSize, FontFace::Body, false, TTF_WRAPPED_ALIGN_LEFT, ink, true);
     } else if (!input.placeholder.empty()) {
-      TextIn(m, inner, input.placeholder, input.fontSize, FontFace::Body, false, TTF_WRAPPED_ALIGN_LEFT, Mul(ink, 0.45f), true);
+      TextIn(m, inner, input.placeholder, input.fontSize, FontFace::Body, false, TTF_WRAPPED_ALIGN_LEFT,
+             Mul(ink, 0.45f), true);
     }
     if (focused) {
       double phase = std::fmod(now, 1.0);  // the cursor shows for 0.6 s of every second
@@ -769,7 +774,8 @@ struct Renderer::Impl {
     TextIn(m, inner, list.value(), size, FontFace::Body, false, TTF_WRAPPED_ALIGN_LEFT, ink, true);
     // The little "opens a list" triangle on the right.
     float cx = r.x + w - pad - arrow / 2;
-    Vec2 p[3] = {m.Apply({cx - arrow / 2, -arrow / 4}), m.Apply({cx + arrow / 2, -arrow / 4}), m.Apply({cx, arrow / 3})};
+    Vec2 p[3] = {m.Apply({cx - arrow / 2, -arrow / 4}), m.Apply({cx + arrow / 2, -arrow / 4}),
+                 m.Apply({cx, arrow / 3})};
     SDL_Color c = ToSdl(ink);
     SDL_Vertex v[3] = {{{p[0].x, p[0].y}, c, {0, 0}}, {{p[1].x, p[1].y}, c, {0, 0}}, {{p[2].x, p[2].y}, c, {0, 0}}};
     drawing.Geometry(nullptr, v, 3, nullptr, 0);
@@ -829,15 +835,16 @@ struct Renderer::Impl {
     const int size = 26;
     // Wrapped text comes back as wide as the wrap length: wrap only what does not fit one line.
     int wrap = 0, lineWidth = 0;
-    if (TTF_Font* font = Font(size, FontFace::Body); font && TTF_SizeUTF8(font, toast.text.c_str(), &lineWidth, nullptr) == 0)
+    if (TTF_Font* font = Font(size, FontFace::Body);
+        font && TTF_SizeUTF8(font, toast.text.c_str(), &lineWidth, nullptr) == 0)
       wrap = lineWidth > 880 ? 880 : 0;
     const TextTexture* t = Text(toast.text, size, FontFace::Body, wrap, TTF_WRAPPED_ALIGN_CENTER);
     if (!t) return;
     float w = t->w + 56.0f, h = t->h + 28.0f;
     // Low on the screen, or wherever else it hides no control.
     constexpr float kW = ScreenLayout::kWidth, kH = ScreenLayout::kHeight;
-    Vec2 at = layout.FreeSpot({w, h}, {{kW / 2, kH - 70 - h / 2}, {kW / 2, kH - 16 - h / 2}, {kW / 2, 16 + h / 2},
-                                       {kW / 2, kH / 2}});
+    Vec2 at = layout.FreeSpot(
+        {w, h}, {{kW / 2, kH - 70 - h / 2}, {kW / 2, kH - 16 - h / 2}, {kW / 2, 16 + h / 2}, {kW / 2, kH / 2}});
     Affine m{1, 0, 0, 1, at.x, at.y};
     Box(m, {-w / 2, -h / 2, w, h}, {0.08f, 0.08f, 0.10f, 0.92f * a}, std::min(h / 2, 24.0f));
     Quads(m, {{{-t->w / 2, -t->h / 2, t->w, t->h}, {0, 0, 1, 1}}}, t->texture, {0.97f, 0.96f, 0.93f, a});

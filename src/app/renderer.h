@@ -23,14 +23,14 @@ void ShowToast(const std::string& text, double seconds);
 class Renderer {
  public:
   struct Stats {
-    uint64_t labelHits = 0;     // label textures reused from the cache
-    uint64_t labelRenders = 0;  // label textures made by SDL_ttf
-    uint64_t imageUploads = 0;  // Image pixels sent to a texture
-    uint64_t spriteLoads = 0;   // sprite files read (found or not)
-    uint64_t framesDrawn = 0;   // frames drawn into the back buffer
-    uint64_t framesSkipped = 0; // frames DrawIfChanged found the same as the last one drawn
+    uint64_t labelHits = 0;          // label textures reused from the cache
+    uint64_t labelRenders = 0;       // label textures made by SDL_ttf
+    uint64_t imageUploads = 0;       // Image pixels sent to a texture
+    uint64_t spriteLoads = 0;        // sprite files read (found or not)
+    uint64_t framesDrawn = 0;        // frames drawn into the back buffer
+    uint64_t framesSkipped = 0;      // frames DrawIfChanged found the same as the last one drawn
     uint64_t framesDrawnInPart = 0;  // frames drawn only where they differed from the last one
-    int drawnObjects = 0;       // objects visited by the last Draw
+    int drawnObjects = 0;            // objects visited by the last Draw
   };
 
   // Does not own the SDL renderer; sets its logical size to 1280×720.

@@ -19,8 +19,8 @@
 #include "ui/ui_limit_click_time.h"
 
 Affine Affine::operator*(const Affine& o) const {
-  return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d, a * o.tx + c * o.ty + tx,
-          b * o.tx + d * o.ty + ty};
+  return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+          b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
 }
 
 bool Affine::Invert(Affine& out) const {
@@ -119,7 +119,8 @@ bool Covers(const LayoutItem& item, Vec2 local) {
     if (auto* label = dynamic_cast<const Label*>(w); label && label->text.empty()) continue;
     if (auto* image = dynamic_cast<const Image*>(w); image && !image->HasTexture()) continue;
     if (auto* sprite = dynamic_cast<const Sprite*>(w); sprite && sprite->fillAmount <= 0) continue;
-    if (auto* mesh = dynamic_cast<const Mesh*>(w); mesh && mesh->indices.empty() && mesh->texturedIndices.empty()) continue;
+    if (auto* mesh = dynamic_cast<const Mesh*>(w); mesh && mesh->indices.empty() && mesh->texturedIndices.empty())
+      continue;
     return true;
   }
   return false;
@@ -136,7 +137,8 @@ std::optional<Rect> AreaBounds(const LayoutItem& item) {
   if (!area || !area->IsRunning() || item.alpha <= 0.001f) return std::nullopt;
   Vec2 s = area->EffectiveSize();
   float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-  for (Vec2 corner : {Vec2{-s.x / 2, -s.y / 2}, Vec2{s.x / 2, -s.y / 2}, Vec2{s.x / 2, s.y / 2}, Vec2{-s.x / 2, s.y / 2}}) {
+  for (Vec2 corner :
+       {Vec2{-s.x / 2, -s.y / 2}, Vec2{s.x / 2, -s.y / 2}, Vec2{s.x / 2, s.y / 2}, Vec2{-s.x / 2, s.y / 2}}) {
     Vec2 p = item.world.Apply(corner);
     x0 = std::min(x0, p.x);
     y0 = std::min(y0, p.y);

@@ -40,11 +40,11 @@ enum class ButtonLook { Normal, Pressed, Disabled };
 
 struct LayoutItem {
   Object* object = nullptr;
-  Affine world;               // local pixels to canvas pixels
-  float alpha = 1;            // product of the panel alphas from the canvas down (and an off button's fade)
-  Canvas* canvas = nullptr;   // set on a canvas root: its background goes first
+  Affine world;                          // local pixels to canvas pixels
+  float alpha = 1;                       // product of the panel alphas from the canvas down (and an off button's fade)
+  Canvas* canvas = nullptr;              // set on a canvas root: its background goes first
   ButtonLook look = ButtonLook::Normal;  // of the button on this object
-  Object* layer = nullptr;    // the panel (or canvas) whose taps this object belongs to
+  Object* layer = nullptr;               // the panel (or canvas) whose taps this object belongs to
 };
 
 class ScreenLayout {

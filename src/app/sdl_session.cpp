@@ -71,8 +71,8 @@ SdlSession::SdlSession(const SdlSessionOptions& options) {
     SDL_Rect usable{0, 0, 0, 0};
     if (onScreen && SDL_GetDisplayUsableBounds(0, &usable) == 0) FitInside(usable.w, usable.h, width, height);
     flags |= onScreen ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_HIDDEN;
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               flags);
+    window_ =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window_) throw SdlError("No se puede abrir la ventana");
     if (onScreen) {
       // The frame the window manager adds must fit too; the canvas keeps its shape inside.
@@ -105,7 +105,8 @@ SdlSession::SdlSession(const SdlSessionOptions& options) {
       SDL_DestroyRenderer(renderer_);
       renderer_ = nullptr;
     }
-    if (!renderer_ && !(rflags & SDL_RENDERER_SOFTWARE)) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_ && !(rflags & SDL_RENDERER_SOFTWARE))
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) throw SdlError("No se puede crear el dibujado de la ventana");
   } catch (...) {
     Close();

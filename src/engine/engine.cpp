@@ -7,8 +7,8 @@
 #include "engine/assets.h"
 #include "engine/event_sources.h"
 #include "engine/log.h"
-#include "engine/paths.h"
 #include "engine/main_queue.h"
+#include "engine/paths.h"
 #include "engine/registry.h"
 #include "engine/scene_builder.h"
 
@@ -57,8 +57,7 @@ Engine::FrameDue Engine::NextFrameDue() const {
   // Game time follows real time while the loop sleeps (nothing moves that a long frame would spoil).
   due.at = std::min(due.at, time_.RealTime() + (routines.gameTime - time_.GameTime()));
   due.soon = frameRequested_ || routines.nextFrame || !firstRuns_.empty() || SceneLoadPending() ||
-             !pendingDestroy_.empty() || !pendingRemove_.empty() || !MainQueue::Empty() ||
-             due.at <= time_.RealTime();
+             !pendingDestroy_.empty() || !pendingRemove_.empty() || !MainQueue::Empty() || due.at <= time_.RealTime();
   return due;
 }
 
@@ -310,8 +309,7 @@ void Engine::DestroyNow(Object* object) {
     c->destroyed_ = true;
     if (c->created_) c->OnDestroyed();
   }
-  std::unique_ptr<Object> owned =
-      object->parent() ? object->parent()->DetachChild(object) : TakeRoot(object);
+  std::unique_ptr<Object> owned = object->parent() ? object->parent()->DetachChild(object) : TakeRoot(object);
   // Routines may still name these components as owners; they were stopped above.
   owned.reset();
 }

@@ -109,7 +109,7 @@ class Engine {
   void ScheduleRemove(Component* component);
   void Keep(Object* root);
   void QueueFirstRun(Component* c);
-  void Activate(Object& root);    // OnCreated then OnEnabled for the subtree, as the README says
+  void Activate(Object& root);  // OnCreated then OnEnabled for the subtree, as the README says
   void ActivateAll(const std::vector<Object*>& roots);
   void Deactivate(Object& root);  // OnDisabled and abandoned routines for the subtree
 

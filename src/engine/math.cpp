@@ -13,8 +13,7 @@ float At(const nlohmann::json& j, size_t i, float fallback) {
 }
 
 void RequireArray(const nlohmann::json& j, size_t min, size_t max, const char* what) {
-  if (!j.is_array() || j.size() < min || j.size() > max)
-    throw std::invalid_argument(std::string("expected ") + what);
+  if (!j.is_array() || j.size() < min || j.size() > max) throw std::invalid_argument(std::string("expected ") + what);
 }
 }  // namespace
 

@@ -41,7 +41,7 @@ void to_json(nlohmann::json& j, const Rect& r);
 void from_json(const nlohmann::json& j, Rect& r);
 
 struct Transform {
-  Vec3 position;           // local, relative to the parent (UI: pixels from the parent's centre, y down)
-  Vec3 rotation;           // local Euler angles in degrees
+  Vec3 position;  // local, relative to the parent (UI: pixels from the parent's centre, y down)
+  Vec3 rotation;  // local Euler angles in degrees
   Vec3 scale{1, 1, 1};
 };

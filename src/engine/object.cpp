@@ -35,9 +35,7 @@ void Object::SetActive(bool active) {
   }
 }
 
-Object* Object::AddChild(std::string childName) {
-  return AdoptChild(std::make_unique<Object>(std::move(childName)));
-}
+Object* Object::AddChild(std::string childName) { return AdoptChild(std::make_unique<Object>(std::move(childName))); }
 
 Object* Object::AdoptChild(std::unique_ptr<Object> child, size_t index) {
   Object* raw = child.get();
@@ -83,9 +81,7 @@ Object* Object::FindChild(std::string_view path) const {
   return nullptr;
 }
 
-std::string Object::Path() const {
-  return parent_ ? parent_->Path() + "/" + name : name;
-}
+std::string Object::Path() const { return parent_ ? parent_->Path() + "/" + name : name; }
 
 size_t Object::SiblingIndex() const {
   if (!parent_) return 0;

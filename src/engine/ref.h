@@ -13,8 +13,7 @@ class Ref {
     if (target) token_ = target->AliveToken();
   }
   template <class U>
-    requires std::derived_from<U, T>
-  Ref(const Ref<U>& other) : Ref(other.get()) {}
+  requires std::derived_from<U, T> Ref(const Ref<U>& other) : Ref(other.get()) {}
 
   T* get() const { return token_.expired() ? nullptr : ptr_; }
   // Reads like the pointer it checks: null once the target is gone.

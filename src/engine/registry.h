@@ -65,7 +65,7 @@ struct FieldCodec {
 // Reference fields are checked references: "@path" to an object, or to the first component of the
 // field's type on that object.
 template <class C>
-  requires std::derived_from<C, Component>
+requires std::derived_from<C, Component>
 struct FieldCodec<Ref<C>> {
   static void Set(Ref<C>& field, const json& j, const FieldContext& ctx) {
     if (j.is_null()) {
@@ -156,8 +156,7 @@ class TypeBuilder {
   explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
   template <class C, class F>
-    requires std::derived_from<T, C>
-  TypeBuilder& Field(const std::string& name, F C::*member) {
+  requires std::derived_from<T, C> TypeBuilder& Field(const std::string& name, F C::*member) {
     FieldInfo f;
     f.name = name;
     f.set = [member](Component& c, const json& j, const FieldContext& ctx) {
@@ -198,8 +197,8 @@ class TypeBuilder {
   }
 
   template <class C, class H>
-    requires std::derived_from<T, C> && std::derived_from<H, HookBase>
-  TypeBuilder& Hook(const std::string& name, H C::*member) {
+  requires std::derived_from<T, C> && std::derived_from<H, HookBase> TypeBuilder& Hook(const std::string& name,
+                                                                                       H C::*member) {
     info_.hooks.push_back({name, [member](Component& c) -> HookBase& { return static_cast<T&>(c).*member; }});
     return *this;
   }
@@ -207,14 +206,12 @@ class TypeBuilder {
   // Operations: member functions with no argument or one (the return value is dropped), or a
   // callable taking (T&, const Value&).
   template <class C, class R>
-    requires std::derived_from<T, C>
-  TypeBuilder& Op(const std::string& name, R (C::*fn)()) {
+  requires std::derived_from<T, C> TypeBuilder& Op(const std::string& name, R (C::*fn)()) {
     info_.ops.push_back({name, false, [fn](Component& c, const Value&) { (static_cast<T&>(c).*fn)(); }});
     return *this;
   }
   template <class C, class R, class A>
-    requires std::derived_from<T, C>
-  TypeBuilder& Op(const std::string& name, R (C::*fn)(A)) {
+  requires std::derived_from<T, C> TypeBuilder& Op(const std::string& name, R (C::*fn)(A)) {
     info_.ops.push_back({name, true, [fn, name](Component& c, const Value& v) {
                            if (v.Empty()) throw std::invalid_argument("operation " + name + " needs an argument");
                            if constexpr (std::is_same_v<std::remove_cvref_t<A>, Object*>)

@@ -131,10 +131,18 @@ void RoutineScheduler::Step() {
     bool ready = false;
     switch (s->wait) {
       case WaitKind::None:
-      case WaitKind::NextFrame: ready = true; break;
-      case WaitKind::GameTime: ready = time_.GameTime() + 1e-9 >= s->until; break;
-      case WaitKind::RealTime: ready = time_.RealTime() + 1e-9 >= s->until; break;
-      case WaitKind::Until: ready = !s->predicate || s->predicate(); break;
+      case WaitKind::NextFrame:
+        ready = true;
+        break;
+      case WaitKind::GameTime:
+        ready = time_.GameTime() + 1e-9 >= s->until;
+        break;
+      case WaitKind::RealTime:
+        ready = time_.RealTime() + 1e-9 >= s->until;
+        break;
+      case WaitKind::Until:
+        ready = !s->predicate || s->predicate();
+        break;
     }
     if (ready) Resume(*s);
   }
@@ -150,9 +158,15 @@ RoutineScheduler::Due RoutineScheduler::NextDue() const {
     switch (s->wait) {
       case WaitKind::None:
       case WaitKind::NextFrame:
-      case WaitKind::Until: due.nextFrame = true; break;
-      case WaitKind::GameTime: due.gameTime = std::min(due.gameTime, s->until); break;
-      case WaitKind::RealTime: due.realTime = std::min(due.realTime, s->until); break;
+      case WaitKind::Until:
+        due.nextFrame = true;
+        break;
+      case WaitKind::GameTime:
+        due.gameTime = std::min(due.gameTime, s->until);
+        break;
+      case WaitKind::RealTime:
+        due.realTime = std::min(due.realTime, s->until);
+        break;
     }
   }
   return due;

@@ -137,7 +137,8 @@ struct RoutineState {
 };
 
 template <class P, class C>
-std::coroutine_handle<> routine_detail::Enter(std::coroutine_handle<P> parent, std::coroutine_handle<C> child) noexcept {
+std::coroutine_handle<> routine_detail::Enter(std::coroutine_handle<P> parent,
+                                              std::coroutine_handle<C> child) noexcept {
   child.promise().state = parent.promise().state;
   child.promise().continuation = parent;
   if (child.promise().state) child.promise().state->leaf = child;

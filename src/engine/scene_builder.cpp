@@ -138,7 +138,7 @@ class Resolver : public RefResolver {
  public:
   std::vector<Object*> newRoots;
   std::vector<Object*> liveRoots;
-  Object* copyRoot = nullptr;        // a template copy: its own path from the scene is not known yet
+  Object* copyRoot = nullptr;  // a template copy: its own path from the scene is not known yet
   Object* copyFutureParent = nullptr;
 
   Object* Resolve(const std::string& ref, Object* from) const override {
@@ -177,8 +177,8 @@ std::unique_ptr<Object> BuildObject(const nlohmann::json& j, const std::string& 
     throw BuildError(Where(label, parentPath, "name") + ": expected a text");
   std::string name = TextOr(j, "name", "Object");
   std::string path = parentPath.empty() ? name : parentPath + "/" + name;
-  static const std::vector<std::string> known = {"name",     "tag",   "active",     "position", "rotation",
-                                                 "scale",    "components", "children"};
+  static const std::vector<std::string> known = {"name",     "tag",   "active",     "position",
+                                                 "rotation", "scale", "components", "children"};
   for (auto& [key, value] : j.items())
     if (std::find(known.begin(), known.end(), key) == known.end())
       throw BuildError(Where(label, path, key) + ": unknown key");
@@ -325,7 +325,8 @@ std::optional<nlohmann::json> SceneBuilder::ExpandDescription(nlohmann::json j, 
     return std::nullopt;
   }
   for (auto& o : j["objects"]) {
-    std::string name = o.is_object() && o.contains("name") && o["name"].is_string() ? o["name"].get<std::string>() : "?";
+    std::string name =
+        o.is_object() && o.contains("name") && o["name"].is_string() ? o["name"].get<std::string>() : "?";
     ExpandPrefabs(o, 0, name, error);
     if (!error->empty()) {
       *error = label + ": " + *error;

@@ -57,8 +57,10 @@ std::string utf8::Upper(std::string_view text) {
       out += char(b0 - 'a' + 'A');
     } else if (n == 2 && (b0 == 0xC3)) {
       char32_t cp = 0xC0 | (static_cast<unsigned char>(text[at + 1]) & 0x3F);
-      if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) cp -= 0x20;
-      else if (cp == 0xFF) cp = 0x178;
+      if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7)
+        cp -= 0x20;
+      else if (cp == 0xFF)
+        cp = 0x178;
       Append(out, cp);
     } else {
       out.append(text.substr(at, n));

@@ -16,16 +16,14 @@
 // std::out_of_range for a value D cannot hold and std::invalid_argument for what is not a number, so
 // no outside number reaches an undefined conversion.
 template <class D>
-  requires std::is_arithmetic_v<D>
-D NarrowNumber(long double v) {
+requires std::is_arithmetic_v<D> D NarrowNumber(long double v) {
   if (!(v >= static_cast<long double>(std::numeric_limits<D>::lowest()) &&
         v <= static_cast<long double>(std::numeric_limits<D>::max())))
     throw std::out_of_range("number out of range");
   return static_cast<D>(v);
 }
 template <class D>
-  requires std::is_arithmetic_v<D>
-D JsonNumber(const nlohmann::json& j) {
+requires std::is_arithmetic_v<D> D JsonNumber(const nlohmann::json& j) {
   if (j.is_number_unsigned()) return NarrowNumber<D>(static_cast<long double>(j.get<std::uint64_t>()));
   if (j.is_number_integer()) return NarrowNumber<D>(static_cast<long double>(j.get<std::int64_t>()));
   if (j.is_number_float()) return NarrowNumber<D>(static_cast<long double>(j.get<double>()));

@@ -83,8 +83,10 @@ void CounterManager::PauseCount() {
 }
 
 void CounterManager::ToogleCounter() {
-  if (iscounting) PauseCount();
-  else StartCount();
+  if (iscounting)
+    PauseCount();
+  else
+    StartCount();
 }
 
 Routine CounterManager::StartCountdown(int countdownValue) {
@@ -196,25 +198,15 @@ void CounterManager::PlayEndAudio() {
   Audio().PlaySound("endtimer", 0.6f);
 }
 
-void CounterManager::PlayCounterSound() {
-  Audio().PlaySound("feedbacknew", 0.1f);
-}
+void CounterManager::PlayCounterSound() { Audio().PlaySound("feedbacknew", 0.1f); }
 
-void CounterManager::PlayScreams(int) {
-  Audio().PlaySound("feedbacknew", 0.1f);
-}
+void CounterManager::PlayScreams(int) { Audio().PlaySound("feedbacknew", 0.1f); }
 
-void CounterManager::PlayAmbientalSound() {
-  Audio().PlayRandom("Ambientales");
-}
+void CounterManager::PlayAmbientalSound() { Audio().PlayRandom("Ambientales"); }
 
-void CounterManager::stopMusic() {
-  Audio().StopMusic();
-}
+void CounterManager::stopMusic() { Audio().StopMusic(); }
 
-void CounterManager::playfullMusic() {
-  Audio().PlayMusic("counter");
-}
+void CounterManager::playfullMusic() { Audio().PlayMusic("counter"); }
 
 void CounterManager::OnCreated() { ShowInInput(initialCounter); }
 

@@ -17,9 +17,9 @@ class RotationTween;
 class DiceController : public Singleton<DiceController> {
  public:
   bool rolling = false;
-  std::vector<Ref<Object>> positions;       // entry i: the resting pose showing face i + 1
-  Ref<RotationTween> t_rotation;  // the spin, a looping rotation of the die
-  Ref<PlacementTween> t_trans;    // the glide into a resting pose
+  std::vector<Ref<Object>> positions;  // entry i: the resting pose showing face i + 1
+  Ref<RotationTween> t_rotation;       // the spin, a looping rotation of the die
+  Ref<PlacementTween> t_trans;         // the glide into a resting pose
   Ref<Object> g_dice;
   Ref<DiceTriggerManager> diceTrigger;  // the face detector a roll arms; optional
   // The face the last roll chose and announced (0 before the first), so the detector does not

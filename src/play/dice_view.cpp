@@ -20,12 +20,18 @@ struct FaceFrame {
 // Face n on the die: 1 front (+z), 6 back, 2 top (+y), 5 bottom, 3 right (+x), 4 left.
 FaceFrame Frame(int face) {
   switch (face) {
-    case 1: return {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
-    case 6: return {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}};
-    case 2: return {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}};
-    case 5: return {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}};
-    case 3: return {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}};
-    default: return {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}};
+    case 1:
+      return {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
+    case 6:
+      return {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}};
+    case 2:
+      return {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}};
+    case 5:
+      return {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}};
+    case 3:
+      return {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}};
+    default:
+      return {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}};
   }
 }
 
@@ -33,12 +39,18 @@ FaceFrame Frame(int face) {
 std::vector<Vec2> Pips(int face) {
   const float a = 0.26f;
   switch (face) {
-    case 1: return {{0, 0}};
-    case 2: return {{-a, -a}, {a, a}};
-    case 3: return {{-a, -a}, {0, 0}, {a, a}};
-    case 4: return {{-a, -a}, {a, a}, {-a, a}, {a, -a}};
-    case 5: return {{-a, -a}, {a, a}, {-a, a}, {a, -a}, {0, 0}};
-    default: return {{-a, -a}, {-a, 0}, {-a, a}, {a, -a}, {a, 0}, {a, a}};
+    case 1:
+      return {{0, 0}};
+    case 2:
+      return {{-a, -a}, {a, a}};
+    case 3:
+      return {{-a, -a}, {0, 0}, {a, a}};
+    case 4:
+      return {{-a, -a}, {a, a}, {-a, a}, {a, -a}};
+    case 5:
+      return {{-a, -a}, {a, a}, {-a, a}, {a, -a}, {0, 0}};
+    default:
+      return {{-a, -a}, {-a, 0}, {-a, a}, {a, -a}, {a, 0}, {a, a}};
   }
 }
 
@@ -99,7 +111,8 @@ void DiceView::Redraw() {
     const Vec3 c = f.normal * 0.5f;
     auto corner = [&](float a, float b, float inset) { return c + f.u * (a * inset) + f.v * (b * inset); };
     const float inset = 0.9f;
-    const std::array<std::pair<float, float>, 4> square = {{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}}};
+    const std::array<std::pair<float, float>, 4> square = {
+        {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}}};
     const Color border = Shade(borderColor, lit);
     for (size_t k = 0; k < 4; ++k) {
       auto [a0, b0] = square[k];

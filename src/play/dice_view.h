@@ -16,7 +16,7 @@ class Mesh;
 class DiceView : public Component {
  public:
   Ref<Object> dice;  // the die whose rotation is drawn
-  float edge = 0;          // cube edge in pixels; 0: 60 % of the mesh's smaller side
+  float edge = 0;    // cube edge in pixels; 0: 60 % of the mesh's smaller side
   Color faceColor = DiceLook{}.faceColor;
   Color borderColor = DiceLook{}.borderColor;
   Color pipColor = DiceLook{}.pipColor;

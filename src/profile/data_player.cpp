@@ -4,16 +4,16 @@
 #include <chrono>
 #include <random>
 
-#include "profile/record_fields.h"
 #include "profile/data_skin.h"
+#include "profile/record_fields.h"
 
 DataPlayer::DataPlayer() : id(GenerateRandomID()), nickname("Guess" + id) {}
 
 std::string DataPlayer::GenerateRandomID() const {
   static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  auto ticks = std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-                   .count();
+  auto ticks =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   std::mt19937 generator(static_cast<std::mt19937::result_type>(ticks));
   std::uniform_int_distribution<int> pick(0, 61);
   std::string result;
@@ -25,11 +25,13 @@ bool DataPlayer::isSkinPurchased(const DataSkin& skin) const {
   return std::find(skinsPurchased.begin(), skinsPurchased.end(), skin.id) != skinsPurchased.end();
 }
 
+// clang-format off
 #define QB_PLAYER_FIELDS(X)                                                                                      \
   X(id) X(nickname) X(credits) X(premiumcredits) X(country) X(currentskin) X(experience) X(rank) X(kills)       \
   X(blocked) X(maxcombo) X(maxrank) X(lootsopened) X(skins) X(tournamentwins) X(tournamentplayed)               \
   X(skinsPurchased) X(speedlvl) X(powerlvl) X(chargespeedlvl) X(distancelvl) X(shieldlvl) X(combolvl)           \
   X(ultrapowerlvl) X(isadsactive) X(tournamentround) X(lang) X(vibration)
+// clang-format on
 
 void to_json(nlohmann::json& j, const DataPlayer& record) {
   j = nlohmann::json::object();

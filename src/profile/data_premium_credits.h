@@ -4,5 +4,5 @@
 
 struct DataPremiumCredits : DataStoreItem {};
 
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DataPremiumCredits, id, nameitem, price, rankrequirement,
-                                                isavailable, isPremiumPrice, description, spritename, discount)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DataPremiumCredits, id, nameitem, price, rankrequirement, isavailable,
+                                                isPremiumPrice, description, spritename, discount)

@@ -28,9 +28,7 @@ void GameDataManager::OnCreated() {
 
 void GameDataManager::OnFirstRun() { object().KeepAcrossScenes(); }
 
-void GameDataManager::Save() {
-  Store().Save(identifier, dataPlayer);
-}
+void GameDataManager::Save() { Store().Save(identifier, dataPlayer); }
 
 void GameDataManager::Load() {
   defaultDataplayer.id = defaultDataplayer.GenerateRandomID();
@@ -39,9 +37,7 @@ void GameDataManager::Load() {
   dataPlayer = stored ? std::move(*stored) : defaultDataplayer;
 }
 
-void GameDataManager::SaveSettings() {
-  Store().Save(settingsId, dataGame);
-}
+void GameDataManager::SaveSettings() { Store().Save(settingsId, dataGame); }
 
 void GameDataManager::LoadSettings() {
   std::optional<DataGame> stored = Store().Load<DataGame>(settingsId);
@@ -110,17 +106,28 @@ void GameDataManager::UpdateTutorial(bool val) {
 
 RankInfo GameDataManager::GetRankInfo(int rank) {
   switch (rank) {
-    case 0: return {0, "rank_0", "Shoshin", 100};
-    case 1: return {1, "rank_1", "Gakkosei", 300};
-    case 2: return {2, "rank_2", "Genin", 500};
-    case 3: return {3, "rank_3", "Chunin Lvl 1", 800};
-    case 4: return {4, "rank_3", "Chunin Lvl 2", 1000};
-    case 5: return {5, "rank_4", "Jonin Lvl 1", 1200};
-    case 6: return {6, "rank_4", "Jonin Lvl 2", 1500};
-    case 7: return {7, "rank_5", "Tokubetsu Jonin Lvl 1", 2000};
-    case 8: return {8, "rank_5", "Tokubetsu Jonin Lvl 2", 2500};
-    case 9: return {9, "rank_6", "Master Namek", 3000};
-    default: return {10, "rank_10", "Shoshin", 4000};
+    case 0:
+      return {0, "rank_0", "Shoshin", 100};
+    case 1:
+      return {1, "rank_1", "Gakkosei", 300};
+    case 2:
+      return {2, "rank_2", "Genin", 500};
+    case 3:
+      return {3, "rank_3", "Chunin Lvl 1", 800};
+    case 4:
+      return {4, "rank_3", "Chunin Lvl 2", 1000};
+    case 5:
+      return {5, "rank_4", "Jonin Lvl 1", 1200};
+    case 6:
+      return {6, "rank_4", "Jonin Lvl 2", 1500};
+    case 7:
+      return {7, "rank_5", "Tokubetsu Jonin Lvl 1", 2000};
+    case 8:
+      return {8, "rank_5", "Tokubetsu Jonin Lvl 2", 2500};
+    case 9:
+      return {9, "rank_6", "Master Namek", 3000};
+    default:
+      return {10, "rank_10", "Shoshin", 4000};
   }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Holds the top bar's balance labels; RefreshInfo puts the live balances on them (the shop calls
 // it after granting credits, the bar itself whenever it is enabled).
-#include "engine/singleton.h"
 #include "engine/ref.h"
+#include "engine/singleton.h"
 
 class Label;
 template <class T>

@@ -32,8 +32,7 @@ inline void Take(const nlohmann::json& j, const char* name, std::optional<std::s
     field = it->get<std::string>();
 }
 template <class T>
-  requires(!Number<T>)
-void Take(const nlohmann::json& j, const char* name, T& field) {
+requires(!Number<T>) void Take(const nlohmann::json& j, const char* name, T& field) {
   auto it = j.find(name);
   if (it != j.end()) it->get_to(field);
 }

@@ -16,5 +16,6 @@ void UiDataPremiumCredits::UpdateCredits(int value) {
 }
 
 void UiDataPremiumCredits::Describe(TypeBuilder<UiDataPremiumCredits>& t) {
-  t.Field("creditPremiumText", &UiDataPremiumCredits::creditPremiumText).Op("UpdateCredits", &UiDataPremiumCredits::UpdateCredits);
+  t.Field("creditPremiumText", &UiDataPremiumCredits::creditPremiumText)
+      .Op("UpdateCredits", &UiDataPremiumCredits::UpdateCredits);
 }

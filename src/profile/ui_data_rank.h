@@ -18,6 +18,8 @@ class UiDataRank : public ProfileDisplay<const RankInfo&> {
 
  protected:
   DataPlayerEvent<const RankInfo&>& Announcer(GameDataManager& data) const override { return data.OnChangeRank; }
-  Shown Current(const GameDataManager& data) const override { return GameDataManager::GetRankInfo(data.dataPlayer.rank); }
+  Shown Current(const GameDataManager& data) const override {
+    return GameDataManager::GetRankInfo(data.dataPlayer.rank);
+  }
   void Show(const RankInfo& value) override { UpdateRank(value); }
 };

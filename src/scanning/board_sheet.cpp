@@ -48,7 +48,8 @@ bool BoardSheetLayout(std::vector<BoardPlacement>* out, std::string* error) {
     for (const QRCodeData& row : catalogue->dataArray)
       if (row.id == image.name) title = row.name;
     const int col = int(i % 2), line = int(i / 2);
-    out->push_back({image.name, title, image.path, col * cellW + (cellW - width) / 2, top + line * cellH, width, height});
+    out->push_back(
+        {image.name, title, image.path, col * cellW + (cellW - width) / 2, top + line * cellH, width, height});
   }
   return true;
 }

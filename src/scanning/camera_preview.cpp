@@ -17,7 +17,8 @@ void CameraPreview::Refresh() {
   if (!capture) return;
   CameraFrame frame = capture->LatestFrame();
   if (!frame.pixels || frame.serial == lastSerial_) return;
-  if (frame.width <= 0 || frame.height <= 0 || frame.pixels->size() != size_t(frame.width) * size_t(frame.height)) return;
+  if (frame.width <= 0 || frame.height <= 0 || frame.pixels->size() != size_t(frame.width) * size_t(frame.height))
+    return;
   // The capture's pixels are r, g, b, a bytes in memory, which is the image's layout.
   const auto* bytes = reinterpret_cast<const uint8_t*>(frame.pixels->data());
   image_->SharePixels(frame.width, frame.height, frame.pixels, bytes);

@@ -111,13 +111,14 @@ std::vector<CardPlacement> CardSheetLayout() {
   int i = 0;
   for (auto& row : BoxCodeTable()) {
     int col = i % 2, line = i / 2;
-    int cx = i == 4 ? kCardSheetWidth / 2 : kCardSheetMargin + col * colW + colW / 2;  // the test code sits centred below
+    int cx =
+        i == 4 ? kCardSheetWidth / 2 : kCardSheetMargin + col * colW + colW / 2;  // the test code sits centred below
     int cardX = cx - cardW / 2, cardY = top + line * rowH;
     bool test = std::string(row.code) == "0123456789";
     // The test code reads as a challenge of the same box as QV87784MR3, so it wears that box's look.
     std::string box = BoxOf(row.prefix);
-    out.push_back({row.code, test ? "Código de prueba" : "", box, cx - kQrSide / 2, cardY + kStrip + kPad, kQrSide, cardX,
-                   cardY, cardW, cardH});
+    out.push_back({row.code, test ? "Código de prueba" : "", box, cx - kQrSide / 2, cardY + kStrip + kPad, kQrSide,
+                   cardX, cardY, cardW, cardH});
     ++i;
   }
   auto looks = LoadLooks();
@@ -140,7 +141,8 @@ bool PrintCardSheet(const std::string& pngPath, std::string* error) {
   FontPtr heading(TTF_OpenFont(display.c_str(), 96));
   FontPtr boxName(TTF_OpenFont(display.c_str(), 72));
   FontPtr codeFont(TTF_OpenFont(bold.c_str(), 80));
-  if (!heading || !boxName || !codeFont) return fail("cannot open the fonts (" + display + ", " + bold + "): " + TTF_GetError());
+  if (!heading || !boxName || !codeFont)
+    return fail("cannot open the fonts (" + display + ", " + bold + "): " + TTF_GetError());
 
   SurfacePtr sheet(SDL_CreateRGBSurfaceWithFormat(0, kCardSheetWidth, kCardSheetHeight, 32, SDL_PIXELFORMAT_RGBA32));
   if (!sheet) return fail(std::string("cannot make the sheet: ") + SDL_GetError());
@@ -157,7 +159,8 @@ bool PrintCardSheet(const std::string& pngPath, std::string* error) {
     const Uint32 colour = SDL_MapRGBA(sheet->format, look.colour.r, look.colour.g, look.colour.b, 255);
     // The card: a coloured border and band, white inside where the code needs its quiet zone.
     RoundRect(sheet.get(), {card.cardX, card.cardY, card.cardW, card.cardH}, 48, colour);
-    RoundRect(sheet.get(), {card.cardX + 14, card.cardY + kStrip, card.cardW - 28, card.cardH - kStrip - 14}, 34, white);
+    RoundRect(sheet.get(), {card.cardX + 14, card.cardY + kStrip, card.cardW - 28, card.cardH - kStrip - 14}, 34,
+              white);
     const int iconSide = 84;
     const int titleWidth = [&] {
       int w = 0;

@@ -9,9 +9,9 @@
 
 struct CardPlacement {
   std::string code;
-  std::string title;  // the box, in Spanish
-  std::string box;    // the box's key in boxes.json ("situacion", ...)
-  int x, y, side;     // the QR code's square on the sheet, in pixels
+  std::string title;               // the box, in Spanish
+  std::string box;                 // the box's key in boxes.json ("situacion", ...)
+  int x, y, side;                  // the QR code's square on the sheet, in pixels
   int cardX, cardY, cardW, cardH;  // the whole card, cut line included
 };
 

@@ -7,9 +7,9 @@
 #include "scanning/input_code.h"
 #include "scanning/qr_code_generator.h"
 #include "scanning/qr_code_reader_demo.h"
+#include "scanning/reader/qr_code_reader.h"
 #include "scanning/tracked_image.h"
 #include "scanning/tracked_image_manager.h"
-#include "scanning/reader/qr_code_reader.h"
 #include "scanning/ui_ar_manager.h"
 #include "scanning/ui_qr_manager.h"
 

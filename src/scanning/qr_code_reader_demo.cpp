@@ -16,9 +16,7 @@ namespace {
 const Color kRed{1, 0, 0, 1};
 const Color kBlack{0, 0, 0, 1};
 
-void Vibrate() {
-  Service<IDevice>::Get().Vibrate();
-}
+void Vibrate() { Service<IDevice>::Get().Vibrate(); }
 }  // namespace
 
 void QRCodeReaderDemo::Describe(TypeBuilder<QRCodeReaderDemo>& t) {
@@ -66,7 +64,8 @@ void QRCodeReaderDemo::OnEnabled() {
   if (QRReader) QRReader->Destroy();  // the reader of an earlier enable
   session_.DetachPreview();
   QRReader = std::make_shared<QRCodeReader>();
-  session_.Open(QRReader, [this](IReader& r) { StartReadingQR(r); }, [this](IReader& r) { QRReader_StatusChanged(r); });
+  session_.Open(
+      QRReader, [this](IReader& r) { StartReadingQR(r); }, [this](IReader& r) { QRReader_StatusChanged(r); });
   TurnOnCamera();
 }
 

@@ -12,8 +12,9 @@ const Color kLimited{1.0f, 0.75f, 0.2f, 0.8f};
 }  // namespace
 
 void TrackedImage::Describe(TypeBuilder<TrackedImage>& t) {
-  t.Field("referenceImageName", &TrackedImage::referenceImageName)
-      .Property("trackingState", [](const TrackedImage& i) { return std::string(ToString(i.trackingState)); });
+  t.Field("referenceImageName", &TrackedImage::referenceImageName).Property("trackingState", [](const TrackedImage& i) {
+    return std::string(ToString(i.trackingState));
+  });
 }
 
 void TrackedImage::Apply(const TrackedImagePose& pose, Vec2 area) {
@@ -38,7 +39,8 @@ void TrackedImage::Apply(const TrackedImagePose& pose, Vec2 area) {
     if (length <= 0) continue;
     const float nx = -dy / length * kOutlineWidth / 2, ny = dx / length * kOutlineWidth / 2;
     const int first = int(mesh->vertices.size());
-    for (Vec2 p : {Vec2{a.x + nx, a.y + ny}, Vec2{b.x + nx, b.y + ny}, Vec2{b.x - nx, b.y - ny}, Vec2{a.x - nx, a.y - ny}})
+    for (Vec2 p :
+         {Vec2{a.x + nx, a.y + ny}, Vec2{b.x + nx, b.y + ny}, Vec2{b.x - nx, b.y - ny}, Vec2{a.x - nx, a.y - ny}})
       mesh->vertices.push_back({p, colour, {}});
     for (int k : {0, 1, 2, 0, 2, 3}) mesh->indices.push_back(first + k);
   }

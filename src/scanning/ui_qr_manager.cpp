@@ -2,7 +2,6 @@
 
 #include "catalogue/box_codes.h"
 #include "catalogue/qr_scanner_manager.h"
-#include "scanning/reader/reader.h"
 #include "engine/log.h"
 #include "engine/service.h"
 #include "platform/audio/audio.h"
@@ -10,6 +9,7 @@
 #include "platform/camera/camera_capture.h"
 #include "platform/device/device.h"
 #include "scanning/reader/qr_code_reader.h"
+#include "scanning/reader/reader.h"
 #include "scanning/typed_serial.h"
 
 void UiQRManager::Describe(TypeBuilder<UiQRManager>& t) {
@@ -42,7 +42,8 @@ void UiQRManager::OnCreated() {
 void UiQRManager::OnEnabled() {
   // The catalogue holds the reader of the active scanner screen.
   if (auto* catalogue = QRScannerManager::Instance()) catalogue->QRReader = QRReader;
-  session_.Open(QRReader, [this](IReader& r) { StartReadingQR(r); }, [this](IReader& r) { QRReader_StatusChanged(r); });
+  session_.Open(
+      QRReader, [this](IReader& r) { StartReadingQR(r); }, [this](IReader& r) { QRReader_StatusChanged(r); });
   TurnOnCamera();
 }
 
@@ -69,9 +70,7 @@ void UiQRManager::OnDestroyed() { session_.DetachPreview(); }
 
 void UiQRManager::SetText(const std::string& text) { session_.SetText(text); }
 
-void UiQRManager::Vibrate() {
-  Service<IDevice>::Get().Vibrate();
-}
+void UiQRManager::Vibrate() { Service<IDevice>::Get().Vibrate(); }
 
 void UiQRManager::TurnOnCamera() {
   session_.CameraOn();
@@ -146,9 +145,7 @@ bool UiQRManager::OnFound(const std::optional<std::string>&, const std::string& 
   return false;
 }
 
-void UiQRManager::SetOnFoundEffects() {
-  Service<IAudio>::Get().PlaySound("found");
-}
+void UiQRManager::SetOnFoundEffects() { Service<IAudio>::Get().PlaySound("found"); }
 
 void UiQRManager::UpdateManualNumbers() { ShowTypedCharacters(codeparsed, codeNumb); }
 

@@ -37,5 +37,6 @@ Routine MobileServicesManager::ShowToast() {
 
 void MobileServicesManager::Describe(TypeBuilder<MobileServicesManager>& t) {
   t.Needs<IMobileServices>()
-      .Field("toast", &MobileServicesManager::toast).Op("SharingVideo", &MobileServicesManager::SharingVideo);
+      .Field("toast", &MobileServicesManager::toast)
+      .Op("SharingVideo", &MobileServicesManager::SharingVideo);
 }

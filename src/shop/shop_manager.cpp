@@ -7,12 +7,12 @@
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/registry.h"
-#include "profile/game_data_manager.h"
-#include "profile/info_player_top_bar_manager.h"
-#include "shop/amounts.h"
 #include "profile/data_credits.h"
 #include "profile/data_skills.h"
 #include "profile/data_skin.h"
+#include "profile/game_data_manager.h"
+#include "profile/info_player_top_bar_manager.h"
+#include "shop/amounts.h"
 #include "shop/panel_shop.h"
 #include "shop/ui_purchase_skill.h"
 
@@ -132,9 +132,9 @@ bool ShopManager::CheckItemisPurchased(const DataSkills& item) const {
   auto* data = GameDataManager::Instance();
   if (!data) return false;
   const DataPlayer& p = data->dataPlayer;
-  const std::pair<const char*, int> levels[] = {{"speed", p.speedlvl},          {"power", p.powerlvl},
-                                                {"shield", p.shieldlvl},        {"charge", p.chargespeedlvl},
-                                                {"combo", p.combolvl},          {"ultra", p.ultrapowerlvl}};
+  const std::pair<const char*, int> levels[] = {{"speed", p.speedlvl},   {"power", p.powerlvl},
+                                                {"shield", p.shieldlvl}, {"charge", p.chargespeedlvl},
+                                                {"combo", p.combolvl},   {"ultra", p.ultrapowerlvl}};
   for (auto [word, level] : levels)
     if (Holds(item.id, word) && level >= item.level) return true;
   return false;
@@ -157,12 +157,11 @@ std::shared_ptr<const DataStoreItem> ShopManager::GetItemShop(const std::string&
 
 void ShopManager::Describe(TypeBuilder<ShopManager>& t) {
   t.Property("items", &ShopManager::itemsFile, &ShopManager::LoadItems);
-  for (auto [name, list] : {std::pair{"Offers", &ShopManager::Offers}, std::pair{"Skins", &ShopManager::Skins},
-                            std::pair{"SkillsSpeed", &ShopManager::SkillsSpeed},
-                            std::pair{"SkillsPower", &ShopManager::SkillsPower},
-                            std::pair{"SkillsShield", &ShopManager::SkillsShield},
-                            std::pair{"Packs", &ShopManager::Packs}, std::pair{"Credits", &ShopManager::Credits},
-                            std::pair{"PremiumCredits", &ShopManager::PremiumCredits}})
+  for (auto [name, list] :
+       {std::pair{"Offers", &ShopManager::Offers}, std::pair{"Skins", &ShopManager::Skins},
+        std::pair{"SkillsSpeed", &ShopManager::SkillsSpeed}, std::pair{"SkillsPower", &ShopManager::SkillsPower},
+        std::pair{"SkillsShield", &ShopManager::SkillsShield}, std::pair{"Packs", &ShopManager::Packs},
+        std::pair{"Credits", &ShopManager::Credits}, std::pair{"PremiumCredits", &ShopManager::PremiumCredits}})
     t.Property(name, [member = list](const ShopManager& m) { return ItemsJson(m.*member); });
   t.Hook("OnCancelPurchase", &ShopManager::OnCancelPurchase)
       .Hook("OnPurchaseSkillDone", &ShopManager::OnPurchaseSkillDone)

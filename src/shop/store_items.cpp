@@ -13,11 +13,11 @@
 
 #include "engine/assets.h"
 #include "engine/log.h"
+#include "play/dice_look.h"
 #include "profile/data_credits.h"
 #include "profile/data_packs.h"
 #include "profile/data_premium_credits.h"
 #include "profile/data_skills.h"
-#include "play/dice_look.h"
 #include "profile/data_skin.h"
 
 namespace {
@@ -34,10 +34,11 @@ struct Column {
   bool required;
 };
 
-const std::vector<Column> kBase = {
-    {"id", Type::Text, true},          {"nameitem", Type::Text, true},      {"price", Type::Number, true},
-    {"rankrequirement", Type::Whole, true}, {"isavailable", Type::Flag, false}, {"isPremiumPrice", Type::Flag, true},
-    {"description", Type::Text, false}, {"spritename", Type::Text, true},   {"discount", Type::Number, false}};
+const std::vector<Column> kBase = {{"id", Type::Text, true},           {"nameitem", Type::Text, true},
+                                   {"price", Type::Number, true},      {"rankrequirement", Type::Whole, true},
+                                   {"isavailable", Type::Flag, false}, {"isPremiumPrice", Type::Flag, true},
+                                   {"description", Type::Text, false}, {"spritename", Type::Text, true},
+                                   {"discount", Type::Number, false}};
 
 std::vector<Column> With(std::vector<Column> own) {
   std::vector<Column> all = kBase;
@@ -63,7 +64,8 @@ constexpr float kMostCredits = 1000000;
 
 // Ids name the widget copies in the shop's grids and sprites name files: plain words only.
 bool PlainName(const std::string& s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-'; });
+  return !s.empty() &&
+         std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-'; });
 }
 
 void RequireSprite(const std::string& column, const std::string& name) {
@@ -74,24 +76,36 @@ void RequireSprite(const std::string& column, const std::string& name) {
 
 bool Fits(const json& v, Type type) {
   switch (type) {
-    case Type::Text: return v.is_string();
-    case Type::Number: return v.is_number();
-    case Type::Whole: return v.is_number_integer();
-    case Type::Flag: return v.is_boolean();
-    case Type::Look: return v.is_object();
-    case Type::Ids: return v.is_array() && std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_string(); });
+    case Type::Text:
+      return v.is_string();
+    case Type::Number:
+      return v.is_number();
+    case Type::Whole:
+      return v.is_number_integer();
+    case Type::Flag:
+      return v.is_boolean();
+    case Type::Look:
+      return v.is_object();
+    case Type::Ids:
+      return v.is_array() && std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_string(); });
   }
   return false;
 }
 
 const char* TypeName(Type type) {
   switch (type) {
-    case Type::Text: return "text";
-    case Type::Number: return "a number";
-    case Type::Whole: return "a whole number";
-    case Type::Flag: return "true or false";
-    case Type::Look: return "a die look";
-    case Type::Ids: return "a list of ids";
+    case Type::Text:
+      return "text";
+    case Type::Number:
+      return "a number";
+    case Type::Whole:
+      return "a whole number";
+    case Type::Flag:
+      return "true or false";
+    case Type::Look:
+      return "a die look";
+    case Type::Ids:
+      return "a list of ids";
   }
   return "";
 }
@@ -117,17 +131,16 @@ class Row {
   float Number(const char* name, float lo, float hi) const {
     if (!Has(name)) return 0;
     double v = j_.at(name).get<double>();
-    if (!std::isfinite(v) || v < lo || v > hi)
-      throw RowError(std::string("column ") + name + " out of range");
+    if (!std::isfinite(v) || v < lo || v > hi) throw RowError(std::string("column ") + name + " out of range");
     return static_cast<float>(v);
   }
   int Whole(const char* name, int lo, int hi) const {
     if (!Has(name)) return 0;
     const json& v = j_.at(name);
     // A large unsigned value would wrap as a signed one: compare it as it is first.
-    bool inRange = v.is_number_unsigned() ? v.get<uint64_t>() <= static_cast<uint64_t>(hi) &&
-                                                static_cast<int64_t>(v.get<uint64_t>()) >= lo
-                                          : v.get<int64_t>() >= lo && v.get<int64_t>() <= hi;
+    bool inRange = v.is_number_unsigned()
+                       ? v.get<uint64_t>() <= static_cast<uint64_t>(hi) && static_cast<int64_t>(v.get<uint64_t>()) >= lo
+                       : v.get<int64_t>() >= lo && v.get<int64_t>() <= hi;
     if (!inRange) throw RowError(std::string("column ") + name + " out of range");
     return static_cast<int>(v.get<int64_t>());
   }
@@ -257,7 +270,8 @@ Maker Pack() {
 
 std::string RowLabel(const char* list, size_t index, const json& row) {
   std::string label = std::string(list) + " row " + std::to_string(index + 1);
-  if (row.is_object() && row.contains("id") && row["id"].is_string()) label += " (" + row["id"].get<std::string>() + ")";
+  if (row.is_object() && row.contains("id") && row["id"].is_string())
+    label += " (" + row["id"].get<std::string>() + ")";
   return label;
 }
 }  // namespace

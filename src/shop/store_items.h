@@ -13,9 +13,9 @@
 using StoreItemList = std::vector<std::shared_ptr<const DataStoreItem>>;
 
 struct StoreItems {
-  StoreItemList Offers;          // generic items (DataStoreItem)
-  StoreItemList Skins;           // DataSkin
-  StoreItemList SkillsSpeed;     // DataSkills; row k stands for level k
+  StoreItemList Offers;       // generic items (DataStoreItem)
+  StoreItemList Skins;        // DataSkin
+  StoreItemList SkillsSpeed;  // DataSkills; row k stands for level k
   StoreItemList SkillsPower;
   StoreItemList SkillsShield;
   StoreItemList Packs;           // DataPacks; their items name rows of the other lists

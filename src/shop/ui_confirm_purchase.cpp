@@ -1,9 +1,9 @@
 #include "shop/ui_confirm_purchase.h"
 
 #include "engine/registry.h"
+#include "profile/data_skin.h"
 #include "profile/game_data_manager.h"
 #include "shop/amounts.h"
-#include "profile/data_skin.h"
 #include "shop/ui_purchase_skin.h"
 #include "toolkit/label.h"
 #include "toolkit/sprite.h"

@@ -3,8 +3,8 @@
 #include "engine/object.h"
 #include "engine/registry.h"
 #include "play/dice_view.h"
-#include "profile/game_data_manager.h"
 #include "profile/data_skin.h"
+#include "profile/game_data_manager.h"
 #include "shop/shop_manager.h"
 
 void UiDiceSkin::OnCreated() {

@@ -76,7 +76,8 @@ void UiPurchaseItem::Buy() {
                 std::to_string(cost));
       OnPremiumCreditPurchase.Raise();
     } else {
-      Log::Info("NO Player CREDIT " + std::to_string(player.premiumcredits) + "NO PRice CREDIT " + std::to_string(cost));
+      Log::Info("NO Player CREDIT " + std::to_string(player.premiumcredits) + "NO PRice CREDIT " +
+                std::to_string(cost));
       OnInsuifficentCredit.Raise();
       ShowNoCredits();
     }

@@ -9,4 +9,6 @@ void UiPurchaseOffer::Initialize(std::shared_ptr<const DataStoreItem> item) {
   if (dataitem) Log::Info(dataitem->id);
 }
 
-void UiPurchaseOffer::Describe(TypeBuilder<UiPurchaseOffer>& t) { t.Field("timeexpires", &UiPurchaseOffer::timeexpires); }
+void UiPurchaseOffer::Describe(TypeBuilder<UiPurchaseOffer>& t) {
+  t.Field("timeexpires", &UiPurchaseOffer::timeexpires);
+}

@@ -8,5 +8,7 @@ class Canvas : public Component {
  public:
   Vec2 size{1280, 720};
   Color background{0.07f, 0.08f, 0.12f, 1};
-  static void Describe(TypeBuilder<Canvas>& t) { t.Field("size", &Canvas::size).Field("background", &Canvas::background); }
+  static void Describe(TypeBuilder<Canvas>& t) {
+    t.Field("size", &Canvas::size).Field("background", &Canvas::background);
+  }
 };

@@ -23,7 +23,9 @@ Vec2 ClickArea::EffectiveSize() const {
   return size;
 }
 
-void ClickArea::Describe(TypeBuilder<ClickArea>& t) { t.Field("size", &ClickArea::size).Op("Click", &ClickArea::Click); }
+void ClickArea::Describe(TypeBuilder<ClickArea>& t) {
+  t.Field("size", &ClickArea::size).Op("Click", &ClickArea::Click);
+}
 
 bool ClickObject(Object& object) {
   auto* area = object.GetComponent<ClickArea>();

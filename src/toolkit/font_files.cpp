@@ -2,9 +2,9 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <strings.h>
 #include <array>
 #include <mutex>
-#include <strings.h>
 
 namespace {
 struct Wanted {
@@ -26,7 +26,8 @@ std::string Match(const char* pattern, const char* family) {
     FcChar8* got = nullptr;
     bool familyOk = !family || (FcPatternGetString(m, FC_FAMILY, 0, &got) == FcResultMatch &&
                                 strcasecmp(reinterpret_cast<const char*>(got), family) == 0);
-    if (familyOk && FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch) path = reinterpret_cast<const char*>(file);
+    if (familyOk && FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch)
+      path = reinterpret_cast<const char*>(file);
     FcPatternDestroy(m);
   }
   FcPatternDestroy(p);

@@ -7,7 +7,7 @@
 class Grid : public Component {
  public:
   Vec2 cell{200, 120};
-  int maxPerLine = 0;  // 0: one line
+  int maxPerLine = 0;     // 0: one line
   bool vertical = false;  // fill columns instead of rows
   bool centred = true;
 

@@ -15,7 +15,8 @@ class ShowHide : public Component {
 
   static void Describe(TypeBuilder<ShowHide>& t) {
     t.Field("target", &ShowHide::target)
-        .Property("shown", [](const ShowHide& s) { return s.target ? s.target->activeSelf() : s.object().activeSelf(); })
+        .Property("shown",
+                  [](const ShowHide& s) { return s.target ? s.target->activeSelf() : s.object().activeSelf(); })
         .Op("Show", &ShowHide::Show)
         .Op("Hide", &ShowHide::Hide)
         .Op("Toggle", &ShowHide::Toggle);

@@ -19,7 +19,9 @@ void ColorTween::SetStartToCurrentValue() {
 void ColorTween::SetEndToCurrentValue() {
   if (auto* w = object().GetComponent<Widget>()) to = w->color;
 }
-void ColorTween::Describe(TypeBuilder<ColorTween>& t) { t.Field("from", &ColorTween::from).Field("to", &ColorTween::to); }
+void ColorTween::Describe(TypeBuilder<ColorTween>& t) {
+  t.Field("from", &ColorTween::from).Field("to", &ColorTween::to);
+}
 
 float AlphaTween::Current() const {
   if (auto* w = object().GetComponent<Widget>()) return w->color.a;
@@ -36,7 +38,9 @@ void AlphaTween::OnUpdate(float f, bool) {
 }
 void AlphaTween::SetStartToCurrentValue() { from = Current(); }
 void AlphaTween::SetEndToCurrentValue() { to = Current(); }
-void AlphaTween::Describe(TypeBuilder<AlphaTween>& t) { t.Field("from", &AlphaTween::from).Field("to", &AlphaTween::to); }
+void AlphaTween::Describe(TypeBuilder<AlphaTween>& t) {
+  t.Field("from", &AlphaTween::from).Field("to", &AlphaTween::to);
+}
 
 void RotationTween::OnUpdate(float f, bool) { object().transform.rotation = Lerp(from, to, f); }
 void RotationTween::SetStartToCurrentValue() { from = object().transform.rotation; }
@@ -55,7 +59,9 @@ void PositionTween::Describe(TypeBuilder<PositionTween>& t) {
 void ScaleTween::OnUpdate(float f, bool) { object().transform.scale = Lerp(from, to, f); }
 void ScaleTween::SetStartToCurrentValue() { from = object().transform.scale; }
 void ScaleTween::SetEndToCurrentValue() { to = object().transform.scale; }
-void ScaleTween::Describe(TypeBuilder<ScaleTween>& t) { t.Field("from", &ScaleTween::from).Field("to", &ScaleTween::to); }
+void ScaleTween::Describe(TypeBuilder<ScaleTween>& t) {
+  t.Field("from", &ScaleTween::from).Field("to", &ScaleTween::to);
+}
 
 void PlacementTween::OnUpdate(float f, bool) {
   if (!from || !to) return;

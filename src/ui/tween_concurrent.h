@@ -6,7 +6,9 @@ class TweenConcurrent : public TweenGroup {
  public:
   int finishedTweensCount = 0;
 
-  static TweenConcurrent* Begin(Object& uiObject, float duration) { return BeginOn<TweenConcurrent>(uiObject, duration); }
+  static TweenConcurrent* Begin(Object& uiObject, float duration) {
+    return BeginOn<TweenConcurrent>(uiObject, duration);
+  }
   void OnTweenFinished() override;
 
   static void Describe(TypeBuilder<TweenConcurrent>& t);

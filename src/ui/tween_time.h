@@ -3,8 +3,8 @@
 // ("01:02:03").
 #include <string>
 
-#include "toolkit/tween.h"
 #include "engine/ref.h"
+#include "toolkit/tween.h"
 
 class Label;
 

@@ -84,8 +84,8 @@ void UINavigationController::Describe(TypeBuilder<UINavigationController>& t) {
       .Field("rootPanelName", &UINavigationController::rootPanelName)
       .Property("topPanel", [](const UINavigationController& n) { return Ref<Object>(n.topPanel()); })
       // A binding has one argument: a panel name, or {"panel": name, "payload": value}.
-      .Op("PushPanel", std::function<void(UINavigationController&, const Value&)>([](UINavigationController& n,
-                                                                                    const Value& v) {
+      .Op("PushPanel",
+          std::function<void(UINavigationController&, const Value&)>([](UINavigationController& n, const Value& v) {
             const auto& j = v.JsonValue();
             if (j && j->is_object() && j->contains("panel") && (*j)["panel"].is_string()) {
               n.PushPanel((*j)["panel"].get<std::string>(),

@@ -11,10 +11,10 @@
 #include "platform/http/http.h"
 
 struct CacheFetch {
-  std::string url;     // what to download
-  std::string file;    // the cached copy
-  bool reuse = true;   // a stored copy is taken as it is
-  bool resume = false; // an unfinished download is kept and continued by the next one
+  std::string url;      // what to download
+  std::string file;     // the cached copy
+  bool reuse = true;    // a stored copy is taken as it is
+  bool resume = false;  // an unfinished download is kept and continued by the next one
   // Each frame while the download runs: bytes so far and the whole size (-1 while unknown).
   std::function<void(long long received, long long expected)> progress{};
 };

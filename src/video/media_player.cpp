@@ -109,13 +109,20 @@ VideoState MediaPlayer::GetCurrentState() const {
 
 std::string MediaPlayer::StateName() const {
   switch (GetCurrentState()) {
-    case VideoState::NotReady: return "NOT_READY";
-    case VideoState::Ready: return "READY";
-    case VideoState::Playing: return "PLAYING";
-    case VideoState::Paused: return "PAUSED";
-    case VideoState::Stopped: return "STOPPED";
-    case VideoState::End: return "END";
-    case VideoState::Error: return "ERROR";
+    case VideoState::NotReady:
+      return "NOT_READY";
+    case VideoState::Ready:
+      return "READY";
+    case VideoState::Playing:
+      return "PLAYING";
+    case VideoState::Paused:
+      return "PAUSED";
+    case VideoState::Stopped:
+      return "STOPPED";
+    case VideoState::End:
+      return "END";
+    case VideoState::Error:
+      return "ERROR";
   }
   return "NOT_READY";
 }

@@ -18,8 +18,8 @@ class Label;
 class MediaPlayer : public Component {
  public:
   std::string m_strFileName;  // the address loaded last
-  Ref<Image> target;    // where the frames go
-  Ref<Label> statusLabel;  // "Descargando… 40 %" while a download runs, then a notice or nothing
+  Ref<Image> target;          // where the frames go
+  Ref<Label> statusLabel;     // "Descargando… 40 %" while a download runs, then a notice or nothing
   bool m_bAutoPlay = true;
   bool m_bLoop = false;
   Hook<> OnReady;

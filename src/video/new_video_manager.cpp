@@ -134,13 +134,9 @@ void NewVideoManager::DownloadOnlyStreamingVideo(const std::string& strURL) {
   StartRoutine(CachedFetch(strURL, false));
 }
 
-void NewVideoManager::DownloadStreamingVideoAndLoad(const std::string& strURL) {
-  StartRoutine(AlwaysDownload(strURL));
-}
+void NewVideoManager::DownloadStreamingVideoAndLoad(const std::string& strURL) { StartRoutine(AlwaysDownload(strURL)); }
 
-void NewVideoManager::CopyStreamingAssetVideoAndLoad(const std::string& strURL) {
-  StartRoutine(CopyPackaged(strURL));
-}
+void NewVideoManager::CopyStreamingAssetVideoAndLoad(const std::string& strURL) { StartRoutine(CopyPackaged(strURL)); }
 
 // Rule A: a stored copy is played without any network access; otherwise the video is downloaded,
 // stored and played, and when it cannot be downloaded or stored the URL is streamed directly. A
@@ -247,7 +243,8 @@ void NewVideoManager::Describe(TypeBuilder<NewVideoManager>& t) {
       .Hook("m_eventOnVideoFirstFrameReady", &NewVideoManager::m_eventOnVideoFirstFrameReady)
       .Op("Load", &NewVideoManager::Load)
       .Op("SetLoad", &NewVideoManager::SetLoad)
-      .Op("Play", [](NewVideoManager& m, const Value& v) { v.Empty() ? m.Play() : m.Play(v.As<std::string>()); }, true)
+      .Op(
+          "Play", [](NewVideoManager& m, const Value& v) { v.Empty() ? m.Play() : m.Play(v.As<std::string>()); }, true)
       .Op("Pause", &NewVideoManager::Pause)
       .Op("Stop", &NewVideoManager::Stop)
       .Op("UnLoad", &NewVideoManager::UnLoad)

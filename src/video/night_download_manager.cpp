@@ -126,8 +126,7 @@ void NightDownloadManager::ShowProgress(const std::vector<Video>& videos, int cu
   if (bar) bar->fillAmount = float(percent_ / 100.0);
   std::string files = std::to_string(here) + " de " + std::to_string(count) + " vídeos";
   std::string megabytes = sized ? Megabytes(hereBytes) + " de " + Megabytes(allBytes) : Megabytes(hereBytes);
-  if (progressLabel)
-    progressLabel->SetText(files + " · " + megabytes + " · " + std::to_string(percent_) + " %");
+  if (progressLabel) progressLabel->SetText(files + " · " + megabytes + " · " + std::to_string(percent_) + " %");
 }
 
 void NightDownloadManager::ShowButtons() {
@@ -198,8 +197,9 @@ Routine NightDownloadManager::Run() {
     }
     Log::Error("Night download: " + MaskUrlQuery(v.url) + ": " + video.error);
     if (video.failure == HttpFailure::Disk) {
-      Finish("No queda sitio en el dispositivo (o la carpeta de datos no se puede escribir). "
-             "Los vídeos ya guardados se conservan.");
+      Finish(
+          "No queda sitio en el dispositivo (o la carpeta de datos no se puede escribir). "
+          "Los vídeos ya guardados se conservan.");
       co_return;
     }
     if (video.failure == HttpFailure::Certificate) {
@@ -208,8 +208,9 @@ Routine NightDownloadManager::Run() {
     }
     if (video.failure == HttpFailure::Transfer && video.status < 400) {
       // Every later file would fail the same way: stop, and continue from here when asked.
-      Finish("Se ha perdido la conexión con el servidor de vídeos. Lo descargado se conserva: "
-             "pulsa «Descargar» para seguir.");
+      Finish(
+          "Se ha perdido la conexión con el servidor de vídeos. Lo descargado se conserva: "
+          "pulsa «Descargar» para seguir.");
       co_return;
     }
     ++failed;

@@ -29,7 +29,7 @@ class NightDownloadManager : public Component {
 
   void PrepareNight();  // starts, or continues after a cancel, a restart or a failure
   void CancelNight();
-  void Refresh();       // the boxes, bar and labels from what is on the device now
+  void Refresh();  // the boxes, bar and labels from what is on the device now
   int Percent() const { return percent_; }
   bool Running() const { return running_ != 0 && IsRoutineRunning(running_); }
 

@@ -44,13 +44,9 @@ Routine VideoTransitionManager::LoadVideo(QRCodeData code) {
   if (auto* screen = VideoPlayerManager::Instance()) screen->SetVideoURL(code);
 }
 
-void VideoTransitionManager::PlaySoundEffect() {
-  Service<IAudio>::Get().PlayMusic("selected");
-}
+void VideoTransitionManager::PlaySoundEffect() { Service<IAudio>::Get().PlayMusic("selected"); }
 
-void VideoTransitionManager::StopMusic() {
-  Service<IAudio>::Get().StopMusic();
-}
+void VideoTransitionManager::StopMusic() { Service<IAudio>::Get().StopMusic(); }
 
 void VideoTransitionManager::Describe(TypeBuilder<VideoTransitionManager>& t) {
   t.Needs<IAudio>();

@@ -24,7 +24,8 @@ struct RunResult {
 };
 
 // Runs the quimbaro binary with arguments (already quoted as needed).
-inline RunResult RunBinary(const std::string& args, const std::string& env = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy") {
+inline RunResult RunBinary(const std::string& args,
+                           const std::string& env = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy") {
   RunResult r;
   std::string command = env + " " + QB_APP_BINARY + " " + args + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
@@ -62,4 +63,5 @@ class TempDir {
 // A first start on the main menu, as a player goes through it: the consent question declined and
 // the tutorial skipped, each tapped once it has faded in.
 inline constexpr const char* kPastFirstStart =
-    "scene 3-mainmenu-screen\nframes 2\ntap Canvas/Consent/Dialog/Decline\nwait 0.5\ntap Canvas/Tutorial/Skip\nwait 0.5\n";
+    "scene 3-mainmenu-screen\nframes 2\ntap Canvas/Consent/Dialog/Decline\nwait 0.5\ntap Canvas/Tutorial/Skip\nwait "
+    "0.5\n";

@@ -262,8 +262,8 @@ std::vector<uint8_t> ReadBack(SDL_Renderer* sdl) {
   const auto whole = ReadBack(sdl);
   for (size_t i = 0; i < part.size(); ++i)
     if (part[i] != whole[i])
-      return ::testing::AssertionFailure() << "pixel " << (i / 4) % ScreenLayout::kWidth << "," << (i / 4) / ScreenLayout::kWidth
-                                           << " differs";
+      return ::testing::AssertionFailure()
+             << "pixel " << (i / 4) % ScreenLayout::kWidth << "," << (i / 4) / ScreenLayout::kWidth << " differs";
   return ::testing::AssertionSuccess();
 }
 }  // namespace

@@ -36,8 +36,14 @@ RunResult RunCommand(const std::string& command) {
   return r;
 }
 
-const char* const kHeavy[] = {"libmpv", "libavcodec", "libavdevice", "libopencv_videoio", "libopencv_imgcodecs",
-                              "libopencv_features2d", "libopencv_calib3d", "libgdal"};
+const char* const kHeavy[] = {"libmpv",
+                              "libavcodec",
+                              "libavdevice",
+                              "libopencv_videoio",
+                              "libopencv_imgcodecs",
+                              "libopencv_features2d",
+                              "libopencv_calib3d",
+                              "libgdal"};
 
 TEST(BackendModules, TheProgramLinksNoneOfTheirLibraries) {
   RunResult r = RunCommand(std::string("readelf -d ") + QB_APP_BINARY);
@@ -85,12 +91,12 @@ TEST(BackendModules, AMissingOneLeavesTheAppRunningAndSaysSoWhenItsScreenOpens) 
   // The program alone, away from its modules.
   TempDir temp;
   fs::copy_file(QB_APP_BINARY, temp.path() / "quimbaro");
-  std::string script = temp.Write("missing.txt",
-                                  "scene 2-MainGameScreen\nframes 2\ncamera " + std::string(QB_SOURCE_DIR) +
-                                      "/tests/scanning/images/box_QV24451MR3.png\nprint scene\n");
+  std::string script =
+      temp.Write("missing.txt", "scene 2-MainGameScreen\nframes 2\ncamera " + std::string(QB_SOURCE_DIR) +
+                                    "/tests/scanning/images/box_QV24451MR3.png\nprint scene\n");
   RunResult r = RunCommand("QB_ASSETS_DIR=" + std::string(QB_ASSETS_DIR) + " QB_MODULE_DIR=" + temp.path().string() +
-                    " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + (temp.path() / "quimbaro").string() +
-                    " --headless --data-dir " + (temp.path() / "data").string() + " --script " + script);
+                           " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + (temp.path() / "quimbaro").string() +
+                           " --headless --data-dir " + (temp.path() / "data").string() + " --script " + script);
   // The scene loads and runs; only the camera command, which needs the camera, fails, and says why.
   EXPECT_EQ(r.status, 2) << r.output;
   EXPECT_NE(r.output.find("quimbaro-camera.so: quimbaro-camera.so not found"), std::string::npos) << r.output;

@@ -54,27 +54,30 @@ class DriverTest : public ::testing::Test {
 
 TEST_F(DriverTest, SplashMovesOnToTheMenuAndTheMenuIntoTheGame) {
   // A first start asks about advertising and shows the tutorial over the menu: both come first.
-  auto [status, out] = Run("scene 1-splash-screen\nwait 5\nprint scene\ntap Canvas/Consent/Dialog/Decline\nwait 0.5\n"
-                           "tap Canvas/Tutorial/Skip\nwait 0.5\ntap Canvas/Play\nframes 2\nprint scene\n");
+  auto [status, out] =
+      Run("scene 1-splash-screen\nwait 5\nprint scene\ntap Canvas/Consent/Dialog/Decline\nwait 0.5\n"
+          "tap Canvas/Tutorial/Skip\nwait 0.5\ntap Canvas/Play\nframes 2\nprint scene\n");
   EXPECT_EQ(status, 0) << err;
   EXPECT_EQ(out, "scene=3-mainmenu-screen\nscene=2-MainGameScreen\n");
 }
 
 TEST_F(DriverTest, PrintSetAndCallReachFieldsAndOperations) {
-  auto [status, out] = Run(
-      "scene 3-mainmenu-screen\n"
-      "print Canvas/Title.text\n"
-      "set Canvas/Title.text Hola qué tal\n"
-      "print Canvas/Title.text\n"
-      "set @GameDataManager.dataPlayer.credits 7\n"
-      "print @GameDataManager.dataPlayer.credits\n"
-      "call Canvas/Title.SetText @GameDataManager.dataPlayer.nickname\n"
-      "print Canvas/Title.text\n");
+  auto [status, out] =
+      Run("scene 3-mainmenu-screen\n"
+          "print Canvas/Title.text\n"
+          "set Canvas/Title.text Hola qué tal\n"
+          "print Canvas/Title.text\n"
+          "set @GameDataManager.dataPlayer.credits 7\n"
+          "print @GameDataManager.dataPlayer.credits\n"
+          "call Canvas/Title.SetText @GameDataManager.dataPlayer.nickname\n"
+          "print Canvas/Title.text\n");
   EXPECT_EQ(status, 0) << err;
   std::string nickname = rt.engine.Find("Canvas/Title")->GetComponent<Label>()->text;
   EXPECT_EQ(nickname.rfind("Guess", 0), 0u) << nickname;
-  EXPECT_EQ(out, "Canvas/Title.text=Quimbaro\nCanvas/Title.text=Hola qué tal\n@GameDataManager.dataPlayer.credits=7\n"
-                 "Canvas/Title.text=" + nickname + "\n");
+  EXPECT_EQ(out,
+            "Canvas/Title.text=Quimbaro\nCanvas/Title.text=Hola qué tal\n@GameDataManager.dataPlayer.credits=7\n"
+            "Canvas/Title.text=" +
+                nickname + "\n");
 }
 
 TEST_F(DriverTest, ALineItCannotCarryOutStopsTheRunNamingTheLine) {
@@ -109,12 +112,13 @@ TEST_F(DriverTest, ALineItCannotCarryOutStopsTheRunNamingTheLine) {
 TEST_F(DriverTest, SayTellsFieldsTapHitsWhatIsOnTopAndTheCameraFileMayLieBesideTheScript) {
   TempDir dir;
   std::filesystem::copy_file(QB_SOURCE_DIR "/tests/scanning/images/box_QV24451MR3.png", dir.path() / "card.png");
-  std::string script = dir.Write("round.txt", std::string("camera card.png\n") + kPastFirstStart +
-                                 "say En {scene}: «{Canvas/Title.text}» y {@GameDataManager.dataPlayer.credits} créditos.\n"
-                                 "tap Canvas/Play 0 -200\n"
-                                 "tap Canvas/Play\n"
-                                 "frames 2\n"
-                                 "say {scene}\n");
+  std::string script = dir.Write(
+      "round.txt", std::string("camera card.png\n") + kPastFirstStart +
+                       "say En {scene}: «{Canvas/Title.text}» y {@GameDataManager.dataPlayer.credits} créditos.\n"
+                       "tap Canvas/Play 0 -200\n"
+                       "tap Canvas/Play\n"
+                       "frames 2\n"
+                       "say {scene}\n");
   std::ifstream in(script);
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
@@ -132,7 +136,8 @@ TEST_F(DriverTest, ABrokenSceneFileGivesItsOneLineErrorAndTheOpenSceneStays) {
   std::filesystem::create_directories(dir.path() / "scenes");
   for (const char* folder : {"prefabs", "shop", "sprites", "catalogue"})
     std::filesystem::copy(std::filesystem::path(QB_ASSETS_DIR) / folder, dir.path() / folder);
-  std::filesystem::copy_file(QB_ASSETS_DIR "/scenes/3-mainmenu-screen.json", dir.path() / "scenes/3-mainmenu-screen.json");
+  std::filesystem::copy_file(QB_ASSETS_DIR "/scenes/3-mainmenu-screen.json",
+                             dir.path() / "scenes/3-mainmenu-screen.json");
   dir.Write("scenes/broken.json", R"({"objects": [{"name": "X", "components": [{"type": "Label", "txt": "a"}]}]})");
   Assets::SetRoot(dir.path());
   auto [status, out] = Run("scene 3-mainmenu-screen\nscene broken\n");
@@ -229,10 +234,11 @@ TEST(AppBinary, WithoutADisplayTheDemoPlaysARoundAndTellsIt) {
   auto r = RunBinary("--data-dir " + (dir.path() / "data").string(),
                      "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy");
   EXPECT_EQ(r.status, 0) << r.output;
-  for (const char* step : {"Sin pantalla: se juega la demostración", "Escáner: ¡Codigo encontrado!",
-                           "Reto sorteado: QVSITU00", "Vídeo del reto, traído de la tienda de vídeos y guardado: file://",
-                           "Reproducción: PLAYING", "Cuenta atrás preparada en 6.", "Cuenta atrás: 1\n",
-                           "¡Tiempo! La cuenta atrás ha terminado en 0.", "El dado cae en el "})
+  for (const char* step :
+       {"Sin pantalla: se juega la demostración", "Escáner: ¡Codigo encontrado!", "Reto sorteado: QVSITU00",
+        "Vídeo del reto, traído de la tienda de vídeos y guardado: file://", "Reproducción: PLAYING",
+        "Cuenta atrás preparada en 6.", "Cuenta atrás: 1\n", "¡Tiempo! La cuenta atrás ha terminado en 0.",
+        "El dado cae en el "})
     EXPECT_NE(r.output.find(step), std::string::npos) << step << "\n" << r.output;
   EXPECT_TRUE(std::regex_search(r.output, std::regex("El dado cae en el [1-6]\\."))) << r.output;
   for (const char* noise : {"Camera is not ready yet.", "Video error", "Camera: ", "WARN"})
@@ -245,8 +251,10 @@ TEST(AppBinary, OnASmallDisplayTheWindowFitsInTheCanvasShape) {
   TempDir dir;
   auto png = dir.path() / "menu.png";
   std::string script = dir.Write("menu.txt", "scene 3-mainmenu-screen\nwait 0.5\n");
-  auto r = RunBinary("--data-dir " + (dir.path() / "data").string() + " --script " + script + " --screenshot " + png.string(),
-                     "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1024x600x24'");
+  auto r = RunBinary(
+      "--data-dir " + (dir.path() / "data").string() + " --script " + script + " --screenshot " + png.string(),
+      "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 "
+      "1024x600x24'");
   ASSERT_EQ(r.status, 0) << r.output;
   SDL_Surface* s = IMG_Load(png.c_str());
   ASSERT_NE(s, nullptr);
@@ -262,7 +270,8 @@ TEST(AppBinary, ScreenshotUnderXvfbShowsTheSplash) {
   TempDir dir;
   auto png = dir.path() / "splash.png";
   auto r = RunBinary("--data-dir " + (dir.path() / "data").string() + " --screenshot " + png.string(),
-                     "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24'");
+                     "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen "
+                     "0 1280x720x24'");
   ASSERT_EQ(r.status, 0) << r.output;
   ASSERT_TRUE(std::filesystem::exists(png));
   // Decode through SDL_image (the app's own loader) and count distinct colours.

@@ -34,7 +34,9 @@ class FlowTest : public ::testing::Test {
     EXPECT_EQ(status, 0) << err;
     return out;
   }
-  static std::string Image(const std::string& name) { return std::string(QB_SOURCE_DIR) + "/tests/scanning/images/" + name; }
+  static std::string Image(const std::string& name) {
+    return std::string(QB_SOURCE_DIR) + "/tests/scanning/images/" + name;
+  }
 
   TempDir temp;
   std::filesystem::path dataDir = temp.path() / "data";
@@ -63,8 +65,9 @@ TEST_F(FlowTest, AChallengeIdOnCameraIsNoBoxCode) {
 
 TEST_F(FlowTest, ABoardImageOnCameraOnTheBoardScreenPlaysItsChallenge) {
   // Tapped once the scene has run a frame, as a player's first tap comes after the first picture.
-  std::string out = Run("scene 2-MainGameScreen\nframes 2\ntap Canvas/QRScannerPanel/Board\ncamera " + Image("board_QVTABL0003.jpg") +
-                        "\nwait 4\nprint @UiARManager.resultText\nprint @VideoPlayerManager.codeQR.id\n");
+  std::string out =
+      Run("scene 2-MainGameScreen\nframes 2\ntap Canvas/QRScannerPanel/Board\ncamera " + Image("board_QVTABL0003.jpg") +
+          "\nwait 4\nprint @UiARManager.resultText\nprint @VideoPlayerManager.codeQR.id\n");
   EXPECT_EQ(out, "@UiARManager.resultText=¡Codigo encontrado!\n@VideoPlayerManager.codeQR.id=QVTABL0003\n");
   EXPECT_TRUE(log.Contains("Tracked the target: QVTABL0003"));
   EXPECT_TRUE(log.Contains("Nombre de Imagen QVTABL0003"));
@@ -97,18 +100,19 @@ TEST_F(FlowTest, ATypedSerialPlaysItsChallengeThroughTheCacheAndASecondRunNeedsN
 TEST_F(FlowTest, AnInstructionVideoDownloadedOnceLoadsFromItsPathTheSecondTime) {
   const std::string url = "instructions%2Finstrucciones-silaba.mp4?v=1";
   Run("scene 2-MainGameScreen\ncall Canvas.PushPanel PanelInstructions\nframes 2\n"
-      "call @NewVideoManager.DownloadStream " + url + "\nwait 2\n");
+      "call @NewVideoManager.DownloadStream " +
+      url + "\nwait 2\n");
   EXPECT_FALSE(log.Contains("load path we"));
   Run("call @NewVideoManager.DownloadStream " + url + "\nwait 1\n");
   EXPECT_TRUE(log.Contains("load path we"));
 }
 
 TEST_F(FlowTest, TheCountdownTicksAndTheDieSettles) {
-  std::string out = Run(
-      "scene 2-MainGameScreen\ncall Canvas.PushPanel TimerPanel\nframes 2\n"
-      "call @CounterManager.SetDefaultTimer 3\ncall @CounterManager.StartCount\nwait 6\n"
-      "call Canvas.PushPanel DicePanel\nframes 2\ncall @DiceController.Roll\nwait 3\n"
-      "print @DiceController.rolling\n");
+  std::string out =
+      Run("scene 2-MainGameScreen\ncall Canvas.PushPanel TimerPanel\nframes 2\n"
+          "call @CounterManager.SetDefaultTimer 3\ncall @CounterManager.StartCount\nwait 6\n"
+          "call Canvas.PushPanel DicePanel\nframes 2\ncall @DiceController.Roll\nwait 3\n"
+          "print @DiceController.rolling\n");
   std::vector<std::string> ticks;
   for (auto& line : log.Lines())
     if (line.rfind("Countdown: ", 0) == 0) ticks.push_back(line);
@@ -125,12 +129,14 @@ TEST_F(FlowTest, TheScreenNeverSleepsInTheGameSceneAsPlayPanelsOpenAndClose) {
     Run(std::string("call Canvas.PushPanel ") + panel + "\nframes 2\ncall Canvas.PopPanel\nframes 2\n");
     EXPECT_TRUE(rt.device.neverSleep) << "after closing " << panel;
   }
-  Run("call Canvas.PushPanel TimerPanel\ncall Canvas.PushPanel DicePanel\nframes 2\ncall Canvas.PopToRootPanel\nframes 2\n");
+  Run("call Canvas.PushPanel TimerPanel\ncall Canvas.PushPanel DicePanel\nframes 2\ncall Canvas.PopToRootPanel\nframes "
+      "2\n");
   EXPECT_TRUE(rt.device.neverSleep);
 }
 
 TEST_F(FlowTest, CreditsSurviveARestart) {
-  Run("scene 3-mainmenu-screen\ncall @PanelDebug.AddCredits\ncall @PanelDebug.AddCredits\ncall @GameDataManager.Save\n");
+  Run("scene 3-mainmenu-screen\ncall @PanelDebug.AddCredits\ncall @PanelDebug.AddCredits\ncall "
+      "@GameDataManager.Save\n");
   rt.engine.LoadSceneNow("1-splash-screen");  // nothing of the profile is kept in memory past here
   backends.reset();
   backends = Make(dataDir);

@@ -33,7 +33,8 @@ int ClosedPort() {
 const char* kBoxRows[] = {"Situacion", "Silaba", "Categoria", "Unatras", "Instrucciones"};
 
 std::string NightScript() {
-  std::string s = std::string(kPastFirstStart) + "tap Canvas/Night/Open\n"
+  std::string s = std::string(kPastFirstStart) +
+                  "tap Canvas/Night/Open\n"
                   "tap Canvas/Night/Content/Start\nuntil 240 @NightDownloadManager.percent 100\n"
                   "print Canvas/Night/Content/Message.text\nprint Canvas/Night/Content/Progress/Label.text\n";
   for (const char* row : kBoxRows) s += std::string("print Canvas/Night/Content/Boxes/") + row + ".text\n";
@@ -57,18 +58,22 @@ TEST(NightDownload, AFreshDeviceGetsEveryVideoAndAClosedStoreThenPlaysABoxWithou
   std::ifstream sheet(std::string(QB_ASSETS_DIR) + "/catalogue/challenges.json");
   auto catalogue = nlohmann::json::parse(sheet);
   const size_t videos = catalogue["dataArray"].size() + 6;  // and the six instruction videos
-  RunResult night = RunBinary("--headless --data-dir " + data.string() + " --script " + temp.Write("night.txt", NightScript()));
+  RunResult night =
+      RunBinary("--headless --data-dir " + data.string() + " --script " + temp.Write("night.txt", NightScript()));
   ASSERT_EQ(night.status, 0) << night.output;
   EXPECT_NE(night.output.find("Canvas/Night/Content/Message.text=Todo listo: los vídeos se pueden ver sin conexión."),
             std::string::npos)
       << night.output;
-  EXPECT_TRUE(std::regex_search(night.output, std::regex("Progress/Label.text=" + std::to_string(videos) + " de " + std::to_string(videos) + " vídeos · [0-9]+,[0-9] MB de "
-                                                         "[0-9]+,[0-9] MB · 100 %")))
+  EXPECT_TRUE(std::regex_search(
+      night.output, std::regex("Progress/Label.text=" + std::to_string(videos) + " de " + std::to_string(videos) +
+                               " vídeos · [0-9]+,[0-9] MB de "
+                               "[0-9]+,[0-9] MB · 100 %")))
       << night.output;
   for (const char* row : kBoxRows)
-    EXPECT_TRUE(std::regex_search(night.output, std::regex(std::string("Boxes/") + row +
-                                                           ".text=[^:]+: Listo sin conexión · [0-9]+,[0-9] MB\n")))
-        << row << "\n" << night.output;
+    EXPECT_TRUE(std::regex_search(
+        night.output, std::regex(std::string("Boxes/") + row + ".text=[^:]+: Listo sin conexión · [0-9]+,[0-9] MB\n")))
+        << row << "\n"
+        << night.output;
   ExpectOnlyWholeVideos(data / "Data", videos);
 
   // Every challenge of the Situación box, then an instruction video, with no store to reach.
@@ -81,19 +86,23 @@ TEST(NightDownload, AFreshDeviceGetsEveryVideoAndAClosedStoreThenPlaysABoxWithou
             "\ncall @VideoPlayerManager.SetVideoDownloadAndPlay @VideoPlayerManager.codeQR"
             "\nuntil 20 @MediaPlayer.state PLAYING\nprint @MediaPlayer.m_strFileName\n";
   }
-  play += "call @NewVideoManager.DownloadStream instructions%2Fcomo-jugar.mp4?v=1\nframes 2\n"
-          "print @NewVideoManager.m_strFileName\n";
+  play +=
+      "call @NewVideoManager.DownloadStream instructions%2Fcomo-jugar.mp4?v=1\nframes 2\n"
+      "print @NewVideoManager.m_strFileName\n";
   std::string store = "http://127.0.0.1:" + std::to_string(ClosedPort());
-  RunResult offline = RunBinary("--headless --data-dir " + data.string() + " --content-store " + store +
-                                " --script " + temp.Write("offline.txt", play));
+  RunResult offline = RunBinary("--headless --data-dir " + data.string() + " --content-store " + store + " --script " +
+                                temp.Write("offline.txt", play));
   ASSERT_EQ(offline.status, 0) << offline.output;
   EXPECT_GT(challenges, 40);
-  std::regex played("@MediaPlayer.m_strFileName=file://" + (data / "Data").string() + "/challenges%2F[a-z0-9]+\\.mp4\\?v=1\n");
-  EXPECT_EQ(std::distance(std::sregex_iterator(offline.output.begin(), offline.output.end(), played), std::sregex_iterator()),
-            challenges)
+  std::regex played("@MediaPlayer.m_strFileName=file://" + (data / "Data").string() +
+                    "/challenges%2F[a-z0-9]+\\.mp4\\?v=1\n");
+  EXPECT_EQ(
+      std::distance(std::sregex_iterator(offline.output.begin(), offline.output.end(), played), std::sregex_iterator()),
+      challenges)
       << offline.output;
-  EXPECT_NE(offline.output.find("@NewVideoManager.m_strFileName=file://" + (data / "Data").string() + "/como-jugar.mp4"),
-            std::string::npos);
+  EXPECT_NE(
+      offline.output.find("@NewVideoManager.m_strFileName=file://" + (data / "Data").string() + "/como-jugar.mp4"),
+      std::string::npos);
   EXPECT_EQ(offline.output.find("Couldn't connect"), std::string::npos) << "no request was made";
   EXPECT_EQ(offline.output.find("Failed to connect"), std::string::npos) << "no request was made";
 }
@@ -123,35 +132,43 @@ TEST(NightDownload, AFullOrReadOnlyDataFolderSaysSoKeepsWhatIsStoredAndStreams) 
   TempDir temp;
   fs::path data = temp.path() / "data";
   fs::create_directories(data);
-  std::string night = temp.Write("night.txt", std::string(kPastFirstStart) + "tap Canvas/Night/Open\ntap Canvas/Night/Content/Start\n"
-                                              "until 120 @NightDownloadManager.running false\n"
-                                              "print Canvas/Night/Content/Message.text\n"
-                                              "print Canvas/Night/Content/Boxes/Situacion.text\n");
+  std::string night = temp.Write("night.txt", std::string(kPastFirstStart) +
+                                                  "tap Canvas/Night/Open\ntap Canvas/Night/Content/Start\n"
+                                                  "until 120 @NightDownloadManager.running false\n"
+                                                  "print Canvas/Night/Content/Message.text\n"
+                                                  "print Canvas/Night/Content/Boxes/Situacion.text\n");
   // The first challenge of the sheet was stored before the disk filled; the last one was not.
-  std::string play = temp.Write("play.txt",
-                                "scene 2-MainGameScreen\n"
-                                "set @VideoPlayerManager.codeQR {\"id\":\"QVSITU0001\",\"url\":\"challenges%2Fqvsitu0001.mp4?v=1\"}\n"
-                                "call @VideoPlayerManager.SetVideoDownloadAndPlay @VideoPlayerManager.codeQR\n"
-                                "until 20 @MediaPlayer.state PLAYING\nprint @MediaPlayer.m_strFileName\n"
-                                "set @VideoPlayerManager.codeQR {\"id\":\"QVSUNA0037\",\"url\":\"challenges%2Fqvsuna0036.mp4?v=1\"}\n"
-                                "call @VideoPlayerManager.SetVideoDownloadAndPlay @VideoPlayerManager.codeQR\n"
-                                "until 20 Canvas/VideoScreen/Surface/Status.text " + kNoRoom + "\n"
-                                "until 20 @MediaPlayer.state PLAYING\nprint @MediaPlayer.m_strFileName\n");
-  std::string app = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + QB_APP_BINARY + " --headless --data-dir " +
-                    data.string();
-  std::string inner = "set -e; mount -t tmpfs -o size=1500k tmpfs " + data.string() + "; " + app + " --script " + night +
-                      "; mount -o remount,ro " + data.string() + "; " + app + " --script " + play;
+  std::string play =
+      temp.Write("play.txt",
+                 "scene 2-MainGameScreen\n"
+                 "set @VideoPlayerManager.codeQR {\"id\":\"QVSITU0001\",\"url\":\"challenges%2Fqvsitu0001.mp4?v=1\"}\n"
+                 "call @VideoPlayerManager.SetVideoDownloadAndPlay @VideoPlayerManager.codeQR\n"
+                 "until 20 @MediaPlayer.state PLAYING\nprint @MediaPlayer.m_strFileName\n"
+                 "set @VideoPlayerManager.codeQR {\"id\":\"QVSUNA0037\",\"url\":\"challenges%2Fqvsuna0036.mp4?v=1\"}\n"
+                 "call @VideoPlayerManager.SetVideoDownloadAndPlay @VideoPlayerManager.codeQR\n"
+                 "until 20 Canvas/VideoScreen/Surface/Status.text " +
+                     kNoRoom +
+                     "\n"
+                     "until 20 @MediaPlayer.state PLAYING\nprint @MediaPlayer.m_strFileName\n");
+  std::string app = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + QB_APP_BINARY +
+                    " --headless --data-dir " + data.string();
+  std::string inner = "set -e; mount -t tmpfs -o size=1500k tmpfs " + data.string() + "; " + app + " --script " +
+                      night + "; mount -o remount,ro " + data.string() + "; " + app + " --script " + play;
   RunResult r = Shell(temp.Write("disk.sh", "exec unshare -rm sh -c '" + inner + "'\n"));
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("Message.text=No queda sitio en el dispositivo (o la carpeta de datos no se puede escribir). "
                           "Los vídeos ya guardados se conservan."),
             std::string::npos)
       << r.output;
-  EXPECT_TRUE(std::regex_search(r.output, std::regex("Situacion.text=Situación: [1-9][0-9]* de [0-9]+ vídeos"))) << r.output;
+  EXPECT_TRUE(std::regex_search(r.output, std::regex("Situacion.text=Situación: [1-9][0-9]* de [0-9]+ vídeos")))
+      << r.output;
   EXPECT_NE(r.output.find("m_strFileName=file://" + data.string() + "/Data/challenges%2Fqvsitu0001.mp4?v=1\n"),
             std::string::npos)
-      << "a stored video still plays from the device\n" << r.output;
-  EXPECT_TRUE(std::regex_search(r.output, std::regex("m_strFileName=http://127\\.0\\.0\\.1:[0-9]+/challenges%2Fqvsuna0036\\.mp4\\?v=1\n")))
-      << "one that cannot be stored is streamed\n" << r.output;
+      << "a stored video still plays from the device\n"
+      << r.output;
+  EXPECT_TRUE(std::regex_search(
+      r.output, std::regex("m_strFileName=http://127\\.0\\.0\\.1:[0-9]+/challenges%2Fqvsuna0036\\.mp4\\?v=1\n")))
+      << "one that cannot be stored is streamed\n"
+      << r.output;
 }
 }  // namespace

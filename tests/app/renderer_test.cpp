@@ -10,22 +10,22 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include "platform/device/desktop/desktop_device.h"
 #include "app/input.h"
 #include "app/renderer.h"
 #include "app/sdl_session.h"
 #include "engine/assets.h"
 #include "engine/log.h"
+#include "platform/device/desktop/desktop_device.h"
 #include "support/runtime.h"
 #include "toolkit/button.h"
 #include "toolkit/click_area.h"
 #include "toolkit/components.h"
+#include "toolkit/font_files.h"
 #include "toolkit/image.h"
 #include "toolkit/label.h"
 #include "toolkit/mesh.h"
 #include "toolkit/slider.h"
 #include "toolkit/sprite.h"
-#include "toolkit/font_files.h"
 #include "toolkit/text_input.h"
 
 namespace fs = std::filesystem;
@@ -271,7 +271,7 @@ TEST_F(RendererTest, TexturedMeshTrianglesSampleTheirSpriteUnderThePlainOnes) {
   auto* mesh = Get<Mesh>("Canvas/M");
   const Color white{1, 1, 1, 1}, green{0, 1, 0, 1};
   mesh->vertices = {{{-200, -100}, white, {0, 0}}, {{200, -100}, white, {1, 0}}, {{200, 100}, white, {1, 1}},
-                    {{-200, 100}, white, {0, 1}}, {{150, -20}, green, {}}, {{190, -20}, green, {}},
+                    {{-200, 100}, white, {0, 1}},  {{150, -20}, green, {}},      {{190, -20}, green, {}},
                     {{170, 20}, green, {}}};
   mesh->texturedIndices = {0, 1, 2, 0, 2, 3};
   mesh->indices = {4, 5, 6};

@@ -48,7 +48,9 @@ class RoundTest : public ::testing::Test {
   }
   // The game scene with the scanner put away, as after a first "Volver": the video screen.
   void OpenVideoScreen() { Run("scene 2-MainGameScreen\nframes 2\ntap Canvas/QRScannerPanel/Back\nwait 0.5\n"); }
-  static std::string Image(const std::string& name) { return std::string(QB_SOURCE_DIR) + "/tests/scanning/images/" + name; }
+  static std::string Image(const std::string& name) {
+    return std::string(QB_SOURCE_DIR) + "/tests/scanning/images/" + name;
+  }
 
   Object* Find(const std::string& path) { return rt.engine.Find(path); }
   std::string TopPanel() {
@@ -130,7 +132,8 @@ TEST_F(RoundTest, TheTimerShowsTheChallengesLimitAtOnceAndKeepsItAfterAnInstruct
   Run("call Canvas.PushPanel TimerPanel\nframes 2\n");
   EXPECT_EQ(rt.engine.FindComponent<CounterManager>()->text_counter->text, std::to_string(limit));
   // An instruction video (timer 0) watched on the video screen, then the timer again.
-  Run("back\nwait 0.5\ncall Canvas.PushPanel PanelInstructions\nframes 2\ntap Canvas/PanelInstructions/List/Item0/OnScreen\n"
+  Run("back\nwait 0.5\ncall Canvas.PushPanel PanelInstructions\nframes 2\ntap "
+      "Canvas/PanelInstructions/List/Item0/OnScreen\n"
       "wait 0.5\n");
   EXPECT_EQ(Screen().codeQR.typecode, "instruction");
   Run("call Canvas.PushPanel TimerPanel\nframes 2\n");
@@ -216,8 +219,8 @@ TEST_F(PacedRoundTest, TheBarFillsAsAScannedChallengesVideoPlays) {
 
 TEST_F(PacedRoundTest, TheSimpleScannerNeverStartsAChallengeBehindItself) {
   // Opened before the scanner's first scan, with a box card and then a foreign code in view.
-  Run("scene 2-MainGameScreen\nframes 2\ntap Canvas/QRScannerPanel/Simple\ncamera " + Image("challenge_QVSITU0007.png") +
-      "\nwait 2\n");
+  Run("scene 2-MainGameScreen\nframes 2\ntap Canvas/QRScannerPanel/Simple\ncamera " +
+      Image("challenge_QVSITU0007.png") + "\nwait 2\n");
   EXPECT_FALSE(ScannerShown()) << "the QR scanner is put away while the simple one is open";
   EXPECT_EQ(rt.device.vibrations, 0) << "nothing scans behind the panel";
   Run("camera " + Image("box_QV24451MR3.png") + "\nwait 2\n");

@@ -63,8 +63,9 @@ class SettingsFlowTest : public ::testing::Test {
 
 // A first start asks about advertising consent before the tutorial comes; taps land once the
 // tutorial has faded in and out.
-const char* kPastTutorial = "scene 3-mainmenu-screen\nframes 2\ntap Canvas/Consent/Dialog/Accept\nwait 0.5\n"
-                            "tap Canvas/Tutorial/Skip\nwait 0.5\n";
+const char* kPastTutorial =
+    "scene 3-mainmenu-screen\nframes 2\ntap Canvas/Consent/Dialog/Accept\nwait 0.5\n"
+    "tap Canvas/Tutorial/Skip\nwait 0.5\n";
 
 TEST_F(SettingsFlowTest, TheMusicVolumeSetOnTheScreenIsStoredWhenItClosesAndHeardOnTheNextRun) {
   Run(std::string(kPastTutorial) + "tap Canvas/Settings\nframes 2\nset Canvas/PanelSettings/Music/Slider.value 0.2\n");

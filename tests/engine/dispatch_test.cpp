@@ -30,7 +30,9 @@ TEST(CallbackTest, DestroyedSubscriptionIsNeverCalledAndMayOutliveTheCallback) {
   Subscription kept;
   {
     Callback<> cb;
-    { auto s = cb.Subscribe([&] { ++calls; }); }
+    {
+      auto s = cb.Subscribe([&] { ++calls; });
+    }
     cb.Invoke();
     EXPECT_EQ(calls, 0);
     EXPECT_FALSE(cb.HasListeners());

@@ -36,8 +36,8 @@ TEST_F(LifecycleTest, InactiveObjectIsCreatedOnlyWhenFirstActivated) {
   roots[0]->SetActive(true);
   rt.Step();
   // Created and first run happen once, however often the object is switched.
-  EXPECT_EQ(Journal(), (std::vector<std::string>{"p.created", "p.enabled", "p.disabled", "p.enabled", "p.first",
-                                                 "p.frame"}));
+  EXPECT_EQ(Journal(),
+            (std::vector<std::string>{"p.created", "p.enabled", "p.disabled", "p.enabled", "p.first", "p.frame"}));
 }
 
 TEST_F(LifecycleTest, DisablingParentDisablesChildrenAndDestroyIsDeferred) {

@@ -26,9 +26,7 @@ class SceneTest : public ::testing::Test {
     Assets::SetRoot(previousRoot_);
     fs::remove_all(dir_);
   }
-  void Write(const std::string& relative, const std::string& text) {
-    std::ofstream(dir_ / relative) << text;
-  }
+  void Write(const std::string& relative, const std::string& text) { std::ofstream(dir_ / relative) << text; }
   fs::path dir_;
   fs::path previousRoot_;
   TestRuntime rt;
@@ -193,9 +191,10 @@ TEST_F(SceneTest, AComponentWhoseServiceNobodyProvidedFailsTheLoadNamingBoth) {
                 "object 'Host': key 'type': UsesThing needs the service IThing, which nobody provided"),
             std::string::npos)
       << log.Lines(LogLevel::Error)[0];
-  EXPECT_TRUE(rt.engine.Spawn(nlohmann::json::parse(R"({"objects": [{"components": [{"type": "UsesThing"}]}]})"))
-                  .empty());
-  struct Thing : IThing {} thing;
+  EXPECT_TRUE(
+      rt.engine.Spawn(nlohmann::json::parse(R"({"objects": [{"components": [{"type": "UsesThing"}]}]})")).empty());
+  struct Thing : IThing {
+  } thing;
   ServiceScope<IThing> scope(&thing);
   EXPECT_TRUE(rt.engine.LoadSceneNow("needs"));
 }

@@ -60,7 +60,7 @@ class Probe : public Component {
 class Manager : public Singleton<Manager> {
  public:
   int value = 0;
-  Ref<Probe> probe;     // a kept manager pointing into a scene
+  Ref<Probe> probe;  // a kept manager pointing into a scene
   Ref<Object> place;
   static void Describe(TypeBuilder<Manager>& t) {
     t.Field("value", &Manager::value).Field("probe", &Manager::probe).Field("place", &Manager::place);

@@ -14,8 +14,14 @@ TEST(Utf8, CountsSplitsCutsAndUpperCasesByCharacter) {
       {"ñandú", 5, "ña", "ÑANDÚ"},
       {"ç€x", 3, "ç€", "Ç€X"},  // the euro sign has no case
       {"ÿ÷", 2, "ÿ÷", "Ÿ÷"},    // the division sign is not a letter
-      {"\xff" "a", 2, "\xff" "a", "\xff" "A"},  // a stray byte is a character of its own
-      {"\xc3", 1, "\xc3", "\xc3"},              // a cut sequence too
+      {"\xff"
+       "a",
+       2,
+       "\xff"
+       "a",
+       "\xff"
+       "A"},                        // a stray byte is a character of its own
+      {"\xc3", 1, "\xc3", "\xc3"},  // a cut sequence too
       {"", 0, "", ""},
   };
   for (const auto& c : cases) {

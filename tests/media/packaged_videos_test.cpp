@@ -48,12 +48,12 @@ std::string ObjectFile(std::string url) {
 
 struct Decoded {
   std::string error;
-  double duration = 0;       // the container's
-  double audioSeconds = 0;   // of PCM actually decoded
-  double videoSeconds = 0;   // last decoded video position
+  double duration = 0;      // the container's
+  double audioSeconds = 0;  // of PCM actually decoded
+  double videoSeconds = 0;  // last decoded video position
   int64_t width = 0, height = 0;
-  double rms = 0;            // of the whole track, full scale 1
-  double voicedShare = 0;    // of 50 ms windows louder than -30 dBFS
+  double rms = 0;          // of the whole track, full scale 1
+  double voicedShare = 0;  // of 50 ms windows louder than -30 dBFS
 };
 
 // Decodes the whole file as fast as it goes: video to nowhere, audio to a WAV file that is then measured.
@@ -61,10 +61,19 @@ Decoded Decode(const fs::path& file, const fs::path& wav) {
   Decoded d;
   mpv_handle* mpv = mpv_create();
   if (!mpv) return {"mpv_create failed"};
-  for (auto [k, v] : std::initializer_list<std::pair<const char*, std::string>>{
-           {"config", "no"}, {"terminal", "no"}, {"vo", "null"}, {"ao", "pcm"}, {"ao-pcm-file", wav.string()},
-           {"ao-pcm-waveheader", "yes"}, {"audio-format", "s16"}, {"audio-channels", "mono"}, {"untimed", "yes"},
-           {"keep-open", "no"}, {"idle", "no"}, {"ytdl", "no"}, {"load-scripts", "no"}})
+  for (auto [k, v] : std::initializer_list<std::pair<const char*, std::string>>{{"config", "no"},
+                                                                                {"terminal", "no"},
+                                                                                {"vo", "null"},
+                                                                                {"ao", "pcm"},
+                                                                                {"ao-pcm-file", wav.string()},
+                                                                                {"ao-pcm-waveheader", "yes"},
+                                                                                {"audio-format", "s16"},
+                                                                                {"audio-channels", "mono"},
+                                                                                {"untimed", "yes"},
+                                                                                {"keep-open", "no"},
+                                                                                {"idle", "no"},
+                                                                                {"ytdl", "no"},
+                                                                                {"load-scripts", "no"}})
     mpv_set_option_string(mpv, k, v.c_str());
   if (mpv_initialize(mpv) < 0) {
     mpv_terminate_destroy(mpv);
@@ -157,11 +166,13 @@ TEST_F(PackagedVideos, TheInstructionVideosTheScreensNameExist) {
     for (auto& entry : fs::directory_iterator(fs::path(QB_ASSETS_DIR) / folder)) {
       std::ifstream in(entry.path());
       std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      for (std::sregex_iterator it(text.begin(), text.end(), url), end; it != end; ++it) named.insert(ObjectFile((*it)[1]));
+      for (std::sregex_iterator it(text.begin(), text.end(), url), end; it != end; ++it)
+        named.insert(ObjectFile((*it)[1]));
     }
   }
   EXPECT_EQ(named.size(), 6u) << "how to play, the four boxes and Dame 3";
-  for (auto& file : named) EXPECT_TRUE(manifest["videos"].contains(file) && fs::is_regular_file(kVideos / file)) << file;
+  for (auto& file : named)
+    EXPECT_TRUE(manifest["videos"].contains(file) && fs::is_regular_file(kVideos / file)) << file;
 }
 
 TEST_F(PackagedVideos, TheWholePackageStaysInsideItsBudget) {

@@ -284,9 +284,7 @@ TEST_F(CounterTest, TweenColorTakesARandomColourOfTheList) {
 
 class LayoutTest : public CounterTest {
  protected:
-  LayoutTest() {
-    video = rt.Create("Video")->AddComponent<VideoPlayerManager>();
-  }
+  LayoutTest() { video = rt.Create("Video")->AddComponent<VideoPlayerManager>(); }
   // Where each button is: "1", "2" (in a row, shown) or "out" (beside the rows, hidden).
   std::string Where(Object* button) const {
     if (button->parent() == &counter->gridButons->object()) return button->activeSelf() ? "1" : "1 hidden";
@@ -303,12 +301,9 @@ class LayoutTest : public CounterTest {
 TEST_F(LayoutTest, ButtonsFollowTheKindOfGame) {
   using L = std::vector<std::string>;
   const std::vector<std::pair<std::string, L>> table = {
-      {"dame3", {"1", "out", "1", "2", "out"}},
-      {"empujon", {"out", "1", "out", "out", "2"}},
-      {"timers", {"out", "out", "1", "2", "2"}},
-      {"notimer", {"out", "out", "1", "2", "2"}},
-      {"", {"out", "out", "1", "2", "2"}},
-      {"anything", {"out", "out", "1", "2", "2"}},
+      {"dame3", {"1", "out", "1", "2", "out"}},  {"empujon", {"out", "1", "out", "out", "2"}},
+      {"timers", {"out", "out", "1", "2", "2"}}, {"notimer", {"out", "out", "1", "2", "2"}},
+      {"", {"out", "out", "1", "2", "2"}},       {"anything", {"out", "out", "1", "2", "2"}},
   };
   for (auto& [kind, layout] : table) {
     video->typevideocall = kind;

@@ -7,8 +7,8 @@
 
 #include "engine/log.h"
 #include "engine/random.h"
-#include "platform/physics/collider.h"
 #include "platform/physics/bullet/bullet_world.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/physics_system.h"
 #include "play/dice_controller.h"
 #include "play/dice_trigger_manager.h"
@@ -291,7 +291,8 @@ TEST_F(DiePrefabTest, ALookRecoloursTheDieAndATextureMovesTheFacesOntoIt) {
     EXPECT_EQ(plain.count(i), 0u);
   }
   for (int i : mesh->indices)
-    EXPECT_NE(ShadeOf(mesh->vertices[static_cast<size_t>(i)].color, {look.faceColor}), 0) << "faces are not drawn twice";
+    EXPECT_NE(ShadeOf(mesh->vertices[static_cast<size_t>(i)].color, {look.faceColor}), 0)
+        << "faces are not drawn twice";
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // The play screens as a scene includes them, driven by operation name as the scripted driver does.
 #include <gmock/gmock.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/log.h"
@@ -22,7 +22,8 @@ class PlayFlowTest : public PlayTest {
  protected:
   PlayFlowTest() {
     // A scene that places the timer panel (with its die) on a canvas, as the game screen opens it.
-    const auto file = std::filesystem::temp_directory_path() / ("qb_play_scene_" + std::to_string(::getpid()) + ".json");
+    const auto file =
+        std::filesystem::temp_directory_path() / ("qb_play_scene_" + std::to_string(::getpid()) + ".json");
     std::ofstream(file) << R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}],
         "children": [{"prefab": "play_timer_panel"}]}]})";
     std::string error;

@@ -5,9 +5,9 @@
 #include <climits>
 
 #include "engine/log.h"
+#include "profile/data_skin.h"
 #include "profile/panel_debug.h"
 #include "profile_fixture.h"
-#include "profile/data_skin.h"
 
 // The shop's skin widget: the manager only passes it on, so an empty stand-in is enough here.
 class UiPurchaseSkin {};
@@ -113,13 +113,12 @@ TEST_F(GameDataManagerTest, ExperienceMovesUpOneRankPerCallAndCarriesTheSurplus)
     int wantRank, wantExperience;
   };
   const Case cases[] = {
-      {0, 90, 30, 1, 20},     // rank-up with surplus
-      {0, 0, 100, 1, 0},      // reaching the requirement exactly is enough
-      {0, 0, 450, 1, 350},    // one rank per call, even past the next requirement
-      {1, 350, 0, 2, 50},     // ... the next call, even with nothing, moves up again
-      {0, 10, 20, 0, 30},     // below the requirement
-      {9, 2990, 10, 10, 0},
-      {12, 3999, 1, 13, 0},   // past the table the last row's 4000 applies
+      {0, 90, 30, 1, 20},                          // rank-up with surplus
+      {0, 0, 100, 1, 0},                           // reaching the requirement exactly is enough
+      {0, 0, 450, 1, 350},                         // one rank per call, even past the next requirement
+      {1, 350, 0, 2, 50},                          // ... the next call, even with nothing, moves up again
+      {0, 10, 20, 0, 30},                          // below the requirement
+      {9, 2990, 10, 10, 0}, {12, 3999, 1, 13, 0},  // past the table the last row's 4000 applies
       {-1, 0, 5, -1, 5},
   };
   auto* m = SpawnManager();
@@ -300,7 +299,7 @@ TEST_F(GameDataManagerTest, DebugPanelDrivesTheManagerByFixedAmounts) {
   events.clear();
   panel->Reset();
   EXPECT_EQ(m->dataPlayer.rank, 0);
-  EXPECT_TRUE(events.empty());  // no callback
+  EXPECT_TRUE(events.empty());                 // no callback
   EXPECT_TRUE(Store().Identifiers().empty());  // and no save
 
   m->Save();

@@ -81,7 +81,8 @@ TEST_F(ProfilePrefabs, PrivacyNoticeHidesOnceTheTutorialIsCompleted) {
   EXPECT_FALSE(rt.engine.Find("Canvas/PrivacyNotice")->activeSelf());
   // The reloaded menu's top bar is the one the shop reaches.
   ASSERT_TRUE(rt.engine.Find("Canvas/TopBar"));
-  EXPECT_EQ(InfoPlayerTopBarManager::Instance(), rt.engine.Find("Canvas/TopBar")->GetComponent<InfoPlayerTopBarManager>());
+  EXPECT_EQ(InfoPlayerTopBarManager::Instance(),
+            rt.engine.Find("Canvas/TopBar")->GetComponent<InfoPlayerTopBarManager>());
 }
 
 TEST_F(ProfilePrefabs, DebugPanelButtonsDriveTheProfile) {

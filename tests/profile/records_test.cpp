@@ -97,15 +97,36 @@ TEST(Records, AreStoredUnderTheirFieldNames) {
     for (auto& [key, value] : j.items()) k.insert(key);
     return k;
   };
-  EXPECT_EQ(keys(nlohmann::json(DataPlayer{})),
-            (std::set<std::string>{"id", "nickname", "credits", "premiumcredits", "country", "currentskin",
-                                   "experience", "rank", "kills", "blocked", "maxcombo", "maxrank", "lootsopened",
-                                   "skins", "tournamentwins", "tournamentplayed", "skinsPurchased", "speedlvl",
-                                   "powerlvl", "chargespeedlvl", "distancelvl", "shieldlvl", "combolvl",
-                                   "ultrapowerlvl", "isadsactive", "tournamentround", "lang", "vibration"}));
-  EXPECT_EQ(keys(nlohmann::json(DataGame{})),
-            (std::set<std::string>{"volume", "sfxvolume", "mute", "mutesfx", "lang", "vibration", "isOlder",
-                                   "isTutorialCompleted"}));
+  EXPECT_EQ(keys(nlohmann::json(DataPlayer{})), (std::set<std::string>{"id",
+                                                                       "nickname",
+                                                                       "credits",
+                                                                       "premiumcredits",
+                                                                       "country",
+                                                                       "currentskin",
+                                                                       "experience",
+                                                                       "rank",
+                                                                       "kills",
+                                                                       "blocked",
+                                                                       "maxcombo",
+                                                                       "maxrank",
+                                                                       "lootsopened",
+                                                                       "skins",
+                                                                       "tournamentwins",
+                                                                       "tournamentplayed",
+                                                                       "skinsPurchased",
+                                                                       "speedlvl",
+                                                                       "powerlvl",
+                                                                       "chargespeedlvl",
+                                                                       "distancelvl",
+                                                                       "shieldlvl",
+                                                                       "combolvl",
+                                                                       "ultrapowerlvl",
+                                                                       "isadsactive",
+                                                                       "tournamentround",
+                                                                       "lang",
+                                                                       "vibration"}));
+  EXPECT_EQ(keys(nlohmann::json(DataGame{})), (std::set<std::string>{"volume", "sfxvolume", "mute", "mutesfx", "lang",
+                                                                     "vibration", "isOlder", "isTutorialCompleted"}));
   EXPECT_EQ(keys(nlohmann::json(DataNotifications{})), std::set<std::string>{"pendingNotifications"});
   EXPECT_EQ(nlohmann::json(RankInfo(1, "rank_1", "Gakkosei", 300)).get<RankInfo>(),
             RankInfo(1, "rank_1", "Gakkosei", 300));
@@ -121,8 +142,8 @@ DataPlayer EveryFieldSet() {
   p.currentskin = "";
   int n = 1;
   for (int* f : {&p.experience, &p.rank, &p.kills, &p.blocked, &p.maxcombo, &p.maxrank, &p.lootsopened, &p.skins,
-                 &p.tournamentwins, &p.tournamentplayed, &p.speedlvl, &p.powerlvl, &p.chargespeedlvl,
-                 &p.distancelvl, &p.shieldlvl, &p.combolvl, &p.ultrapowerlvl, &p.tournamentround})
+                 &p.tournamentwins, &p.tournamentplayed, &p.speedlvl, &p.powerlvl, &p.chargespeedlvl, &p.distancelvl,
+                 &p.shieldlvl, &p.combolvl, &p.ultrapowerlvl, &p.tournamentround})
     *f = ++n;
   p.skinsPurchased = {"skin_b", "skin_a"};
   p.isadsactive = true;

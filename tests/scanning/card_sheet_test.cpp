@@ -4,9 +4,9 @@
 
 #include <filesystem>
 #include <map>
-#include <set>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <set>
 
 #include "engine/assets.h"
 #include "platform/barcode/zxing/zxing_barcodes.h"
@@ -59,8 +59,10 @@ TEST(CardSheet, EachCardWearsItsBoxColourAndIconInsideThePrintMargin) {
   EXPECT_LE(inked.y + inked.height, kCardSheetHeight - kCardSheetMargin);
   EXPECT_GE(kCardSheetMargin * 25.4 / 300, 12.0) << "millimetres";
 
-  std::map<std::string, cv::Vec3b> colour = {{"situacion", {0xa8, 0x5f, 0x1f}}, {"silaba", {0x5a, 0x89, 0x23}},
-                                             {"categoria", {0xa3, 0x3f, 0x7d}}, {"unatras", {0x2b, 0x39, 0xc0}}};
+  std::map<std::string, cv::Vec3b> colour = {{"situacion", {0xa8, 0x5f, 0x1f}},
+                                             {"silaba", {0x5a, 0x89, 0x23}},
+                                             {"categoria", {0xa3, 0x3f, 0x7d}},
+                                             {"unatras", {0x2b, 0x39, 0xc0}}};
   std::set<std::string> titles;
   for (auto& card : CardSheetLayout()) {
     SCOPED_TRACE(card.code);

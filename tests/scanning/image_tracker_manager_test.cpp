@@ -165,7 +165,8 @@ TEST_F(Tracker, TheOutlineLiesWhereTheImageIsInThePreview) {
   ASSERT_TRUE(mesh);
   EXPECT_EQ(mesh->indices.size(), 24u);  // four edges of two triangles
   const Color limited = mesh->vertices[0].color;
-  tracking.Show("QVTABL0002", TrackingState::Tracking, {Vec2{320, 240}, Vec2{640, 240}, Vec2{640, 480}, Vec2{320, 480}});
+  tracking.Show("QVTABL0002", TrackingState::Tracking,
+                {Vec2{320, 240}, Vec2{640, 240}, Vec2{640, 480}, Vec2{320, 480}});
   rt.Step();
   EXPECT_EQ(image->corners[0], (Vec2{0, 0}));
   EXPECT_EQ(image->corners[2], (Vec2{320, 240}));
@@ -178,7 +179,8 @@ TEST_F(Tracker, ALibraryThatCannotBeReadLeavesTrackingOffWithAReason) {
   ASSERT_EQ(roots.size(), 1u);
   EXPECT_TRUE(log.Contains("Image tracking is off: no pictures"));
   EXPECT_EQ(roots[0]->GetComponent<ImageTrackingSession>()->Tracker(), nullptr);
-  auto missing = rt.Spawn(R"({"name": "Missing", "components": [{"type": "ImageTrackingSession", "referenceLibrary": "boards/none.json"}]})");
+  auto missing = rt.Spawn(
+      R"({"name": "Missing", "components": [{"type": "ImageTrackingSession", "referenceLibrary": "boards/none.json"}]})");
   ASSERT_EQ(missing.size(), 1u);
   EXPECT_TRUE(log.Contains("Image tracking is off: "));
   EXPECT_TRUE(log.Contains("boards/none.json: cannot read the file"));

@@ -1,11 +1,11 @@
 #include "scanning/qr_code_reader_demo.h"
 
 #include "scanning/input_code.h"
-#include "ui/modal_panel_controller.h"
 #include "scanning/screen_fixture.h"
 #include "toolkit/text_input.h"
 #include "toolkit/tween.h"
 #include "toolkit/value_tweens.h"
+#include "ui/modal_panel_controller.h"
 
 namespace {
 class SimpleScreen : public ScreenTest {

@@ -3,7 +3,6 @@
 // the default device, the real catalogue.
 #include <gtest/gtest.h>
 
-
 #include "catalogue/components.h"
 #include "catalogue/qr_scanner_manager.h"
 #include "engine/assets.h"

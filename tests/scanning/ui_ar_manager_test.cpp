@@ -74,7 +74,7 @@ TEST_F(ARScreen, ABoardImageOfTheCatalogueIsFoundWithItsFeedbackAndAgainAfterEac
   EXPECT_EQ(rt.device.vibrations, 1);
   EXPECT_EQ(rt.audio.Count("sound", "found"), 1);
   EXPECT_TRUE(root->FindChild("Feedback")->GetComponent<Tween>()->enabled());  // the green flash
-  EXPECT_TRUE(log.Contains("No scan running"));  // StopScanning stops the idle reader
+  EXPECT_TRUE(log.Contains("No scan running"));                                // StopScanning stops the idle reader
   // The tracker keeps running: the board still in view is found again.
   EXPECT_TRUE(Session()->IsRunning());
   rt.Advance(3);
@@ -105,13 +105,14 @@ TEST_F(ARScreen, AnImageWhoseNameIsNoChallengeMissesWithItsFeedbackAfterEachHold
   const auto dir = std::filesystem::temp_directory_path() / ("qb_ar_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "library.json") << R"({"images": [{"name": "QVTABL0099", "file": ")"
-                                      << std::string(QB_ASSETS_DIR) + "/boards/QVTABL0001.png" << R"("}]})";
+                                      << std::string(QB_ASSETS_DIR) + "/boards/QVTABL0001.png"
+                                      << R"("}]})";
   Object::Destroy(root);
   rt.Step();
   nlohmann::json prefab = Prefab("scanner_ar");
-  prefab["children"] = {{{"name", "Session"},
-                         {"components", {{{"type", "ImageTrackingSession"},
-                                          {"referenceLibrary", (dir / "library.json").string()}}}}}};
+  prefab["children"] = {
+      {{"name", "Session"},
+       {"components", {{{"type", "ImageTrackingSession"}, {"referenceLibrary", (dir / "library.json").string()}}}}}};
   events.clear();
   Open(prefab);
   std::filesystem::remove_all(dir);

@@ -17,7 +17,6 @@
 #include "toolkit/components.h"
 #include "toolkit/label.h"
 
-
 void RegisterUiComponents();  // the ui folder has no header for it
 
 namespace {
@@ -26,10 +25,17 @@ const char* kCompleted = "Rewarded ad has completed. The user should be rewarded
 const char* kSkipped = "Rewarded ad was skipped. The user should NOT be rewarded.";
 
 std::string Credit(const std::string& id, int reward) {
-  nlohmann::json row = {{"id", id}, {"nameitem", std::to_string(reward).append(" créditos")}, {"price", 0},
-                        {"rankrequirement", 0}, {"isavailable", true}, {"isPremiumPrice", false},
-                        {"description", ""}, {"spritename", "icon_credits_big"}, {"discount", 0},
-                        {"isPremiumCreditReward", false}, {"reward", reward}};
+  nlohmann::json row = {{"id", id},
+                        {"nameitem", std::to_string(reward).append(" créditos")},
+                        {"price", 0},
+                        {"rankrequirement", 0},
+                        {"isavailable", true},
+                        {"isPremiumPrice", false},
+                        {"description", ""},
+                        {"spritename", "icon_credits_big"},
+                        {"discount", 0},
+                        {"isPremiumCreditReward", false},
+                        {"reward", reward}};
   return row.dump();
 }
 
@@ -50,7 +56,8 @@ class AdvertisingTest : public testing::Test {
     rt->Spawn(R"({"objects": [
       {"name": "GameData", "components": [{"type": "GameDataManager"}]},
       {"name": "Shop", "components": [{"type": "ShopManager"}]},
-      {"name": "Advertising", "components": [{"type": "AdvertisingManager", "rewards": )" + rewards + R"(}]},
+      {"name": "Advertising", "components": [{"type": "AdvertisingManager", "rewards": )" +
+              rewards + R"(}]},
       {"name": "Consent", "components": [{"type": "UiConsentDialog", "askOnStart": true}]},
       {"name": "Menu", "components": [{"type": "Panel"}, {"type": "PanelMainMenu"}]},
       {"name": "FinalBox", "active": false,

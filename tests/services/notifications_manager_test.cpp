@@ -11,7 +11,6 @@
 #include "services/notifications/notifications_manager.h"
 #include "support/runtime.h"
 
-
 void RegisterUiComponents();  // the ui folder has no header for it
 
 namespace {
@@ -74,7 +73,8 @@ TEST_F(NotificationsTest, TheFourRemindersCarryTheirTextsCategoriesIconsBadgeDel
     SCOPED_TRACE(c.title);
     (m->*c.op)();
     const auto& s = notifications.scheduled.back();
-    EXPECT_EQ(s.content, (NotificationContent{c.title, c.subtitle, c.body, c.category, "ic_stat_logo", "ic_stat_logo", 1}));
+    EXPECT_EQ(s.content,
+              (NotificationContent{c.title, c.subtitle, c.body, c.category, "ic_stat_logo", "ic_stat_logo", 1}));
     EXPECT_EQ(s.delay, c.delay);
     EXPECT_EQ(s.repeat, c.repeat);
   }
@@ -136,12 +136,12 @@ TEST_F(NotificationsTest, ThePendingReportKeepsTheLastLineWithSlashNSeparatorsAn
   auto* m = Start();
   m->GetPendingLocalNotifications();
   log.Clear();
-  notifications.AnswerPending({{"n1", {"Uno", "", "Cuerpo uno", "", "", "", 1}},
-                               {"n2", {"Dos", "", "Cuerpo dos", "", "", "", 1}}});
+  notifications.AnswerPending(
+      {{"n1", {"Uno", "", "Cuerpo uno", "", "", "", 1}}, {"n2", {"Dos", "", "Cuerpo dos", "", "", "", 1}}});
   const std::string second = "Notification request ID: n2/nNotification title: Dos/nNotification body: Cuerpo dos/n";
-  EXPECT_EQ(log.Lines(), (std::vector<std::string>{
-                             "Notification request ID: n1/nNotification title: Uno/nNotification body: Cuerpo uno/n",
-                             second}));
+  EXPECT_EQ(log.Lines(),
+            (std::vector<std::string>{
+                "Notification request ID: n1/nNotification title: Uno/nNotification body: Cuerpo uno/n", second}));
   EXPECT_EQ(m->pendingNotifications, second);
 
   m->GetPendingLocalNotifications();

@@ -83,7 +83,9 @@ TEST_F(PanelTest, OpeningBuildsOneEntryPerOfferAndSkinInListOrderAndNoCreditPack
 
 TEST_F(PanelTest, EachSkillOffersThePlayersNextLevelAndTheTopWhenThereIsNone) {
   OpenShop(R"({"speedlvl": 0, "powerlvl": 2, "shieldlvl": 7})");
-  auto skill = [&](const std::string& name) { return Find("Areas/Skills/Grid/" + name)->GetComponent<UiPurchaseSkill>(); };
+  auto skill = [&](const std::string& name) {
+    return Find("Areas/Skills/Grid/" + name)->GetComponent<UiPurchaseSkill>();
+  };
   EXPECT_EQ(skill("Speed")->dataitem->id, "speed_1");
   EXPECT_EQ(Label("Areas/Skills/Grid/Speed/Level"), "Lvl 1");
   EXPECT_EQ(skill("Power")->dataitem->id, "power_2");

@@ -11,11 +11,11 @@
 #include "platform/savegame/temp_save_game.h"
 #include "play/components.h"
 #include "profile/components.h"
-#include "profile/game_data_manager.h"
-#include "shop/components.h"
 #include "profile/data_credits.h"
 #include "profile/data_skills.h"
 #include "profile/data_skin.h"
+#include "profile/game_data_manager.h"
+#include "shop/components.h"
 #include "shop/shop_manager.h"
 #include "shop/ui_purchase_item.h"
 #include "support/runtime.h"
@@ -36,7 +36,8 @@ struct Kind {
 
 std::vector<Kind> Kinds() {
   return {
-      {"credit pack", "UiPurchaseCredit",
+      {"credit pack",
+       "UiPurchaseCredit",
        [](ShopManager&) {
          auto c = std::make_shared<DataCredits>();
          c->id = "credits_500";
@@ -47,7 +48,8 @@ std::vector<Kind> Kinds() {
        {"YES Player CREDIT", "Im Paying "},
        [](const DataPlayer& p) { return p.credits >= kReward; },
        kStart - kPrice + kReward},
-      {"skin", "UiPurchaseSkin",
+      {"skin",
+       "UiPurchaseSkin",
        [](ShopManager&) {
          auto s = std::make_shared<DataSkin>();
          s->id = "skin_rubi";
@@ -57,7 +59,8 @@ std::vector<Kind> Kinds() {
        {"YES Player CREDIT", "Im Paying ", "IS SKILL FINISH", "I'm Paying wiht"},
        [](const DataPlayer& p) { return !p.skinsPurchased.empty(); },
        kStart - kPrice},
-      {"skill level", "UiPurchaseSpeed",
+      {"skill level",
+       "UiPurchaseSpeed",
        [](ShopManager& shop) {
          for (int k = 0; k < 3; ++k) {
            auto s = std::make_shared<DataSkills>();

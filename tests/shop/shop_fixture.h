@@ -15,11 +15,11 @@
 #include "play/components.h"
 #include "play/dice_look.h"
 #include "profile/components.h"
-#include "profile/game_data_manager.h"
-#include "shop/components.h"
 #include "profile/data_credits.h"
 #include "profile/data_skills.h"
 #include "profile/data_skin.h"
+#include "profile/game_data_manager.h"
+#include "shop/components.h"
 #include "shop/shop_manager.h"
 #include "shop/ui_purchase_item.h"
 #include "support/runtime.h"
@@ -45,7 +45,8 @@ class ShopTest : public testing::Test {
   // The manager with this player (JSON members of DataPlayer), nothing loaded from the store.
   GameDataManager* Data(const std::string& player = "{}") {
     rt.Spawn(R"({"name": "GameData", "components": [{"type": "GameDataManager", "loadOnStart": false,
-                 "dataPlayer": )" + player + "}]}");
+                 "dataPlayer": )" +
+             player + "}]}");
     return GameDataManager::Instance();
   }
   DataPlayer& Player() { return GameDataManager::Instance()->dataPlayer; }
@@ -82,8 +83,8 @@ class ShopTest : public testing::Test {
     for (int k = 0; k < count; ++k) list.push_back(Level(word + "_" + std::to_string(k), k, 10.0f * k));
     return list;
   }
-  static std::shared_ptr<DataCredits> Credit(const std::string& id, float price, float reward, bool premiumReward = false,
-                                             bool premiumPrice = false) {
+  static std::shared_ptr<DataCredits> Credit(const std::string& id, float price, float reward,
+                                             bool premiumReward = false, bool premiumPrice = false) {
     auto c = std::make_shared<DataCredits>();
     Fill(*c, id, price, premiumPrice, 0);
     c->reward = reward;
@@ -107,7 +108,8 @@ class ShopTest : public testing::Test {
     if (skill) extra = R"(, "sliderLevel": "@./Slider", "leveltext": "@./Level")";
     if (skill || skin) extra += R"(, "ranklocker": "@./Lock", "rankrequtext": "@./Lock/Text")";
     auto roots = rt.Spawn(R"({"name": ")" + name + R"(", "components": [{"type": ")" + kind + R"(",
-        "spriteImagename": "@./Picture", "nameitem": "@./Name", "price": "@./Price")" + extra + R"(,
+        "spriteImagename": "@./Picture", "nameitem": "@./Name", "price": "@./Price")" +
+                          extra + R"(,
         "OnCreditPurchase": [{"target": "@.", "call": "BuyItemCredits"}],
         "OnPremiumCreditPurchase": [{"target": "@.", "call": "BuyItemPremiumCredits"}]}],
       "children": [{"name": "Picture", "components": [{"type": "Sprite"}]},

@@ -99,7 +99,8 @@ TEST_F(ShopManagerTest, CreditsAreGrantedCutToAWholeNumberAfterTheBalanceCallbac
   auto* shop = Shop();
   std::vector<std::string> order;
   auto credits = data->OnChangeCredits.Subscribe([&](int v) { order.push_back("credits " + std::to_string(v)); });
-  auto premium = data->OnChangePremiumCredits.Subscribe([&](int v) { order.push_back("premium " + std::to_string(v)); });
+  auto premium =
+      data->OnChangePremiumCredits.Subscribe([&](int v) { order.push_back("premium " + std::to_string(v)); });
   shop->OnPurchaseCreditsDone.AddListener([&] { order.push_back("credits done"); });
   shop->OnPurchasePremiumCreditsDone.AddListener([&] { order.push_back("premium done"); });
 

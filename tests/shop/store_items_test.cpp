@@ -8,9 +8,9 @@
 #include <fstream>
 #include <functional>
 
-#include "shop/amounts.h"
 #include "profile/data_packs.h"
 #include "profile/data_premium_credits.h"
+#include "shop/amounts.h"
 #include "shop_fixture.h"
 
 namespace {
@@ -18,11 +18,11 @@ namespace {
 using StoreItemsTest = ShopTest;
 
 TEST(Amounts, PricesAndRewardsAreCutTowardZeroAndShownInTheirShortestForm) {
-  const std::pair<float, int> cuts[] = {{99.9f, 99}, {0.5f, 0}, {150.7f, 150}, {-0.5f, 0}, {-3.7f, -3},
-                                        {1e12f, INT_MAX}, {-1e12f, INT_MIN}, {NAN, 0}};
+  const std::pair<float, int> cuts[] = {{99.9f, 99}, {0.5f, 0},        {150.7f, 150},     {-0.5f, 0},
+                                        {-3.7f, -3}, {1e12f, INT_MAX}, {-1e12f, INT_MIN}, {NAN, 0}};
   for (auto [value, whole] : cuts) EXPECT_EQ(WholeAmount(value), whole) << value;
-  const std::pair<float, const char*> texts[] = {{100, "100"}, {99.9f, "99.9"}, {0.5f, "0.5"}, {25, "25"},
-                                                 {1000000, "1000000"}, {0, "0"}};
+  const std::pair<float, const char*> texts[] = {{100, "100"}, {99.9f, "99.9"},      {0.5f, "0.5"},
+                                                 {25, "25"},   {1000000, "1000000"}, {0, "0"}};
   for (auto [value, text] : texts) EXPECT_EQ(ShortestReal(value), text);
 }
 
@@ -60,12 +60,16 @@ TEST_F(StoreItemsTest, ThePackagedStoreHasEveryListWithTheWordsTheShopReads) {
 
 // A minimal valid row of each list, so a case changes one thing.
 nlohmann::json Row(const std::string& list) {
-  nlohmann::json row = {{"id", "x"},           {"nameitem", "Equis"},   {"price", 10},
-                        {"rankrequirement", 0}, {"isPremiumPrice", false}, {"spritename", "icon_speed"}};
+  nlohmann::json row = {{"id", "x"},
+                        {"nameitem", "Equis"},
+                        {"price", 10},
+                        {"rankrequirement", 0},
+                        {"isPremiumPrice", false},
+                        {"spritename", "icon_speed"}};
   if (list == "Skins") {
     row["id"] = "skin_x";
-    row["skinobject"] = {{"faceColor", "#ffffff"}, {"borderColor", "#000000"}, {"pipColor", "#ff0000"},
-                         {"pipsColor", "#000000"}};
+    row["skinobject"] = {
+        {"faceColor", "#ffffff"}, {"borderColor", "#000000"}, {"pipColor", "#ff0000"}, {"pipsColor", "#000000"}};
   } else if (list == "SkillsSpeed") {
     row["id"] = "speed_0";
     row["level"] = 0;
@@ -77,7 +81,9 @@ nlohmann::json Row(const std::string& list) {
 }
 
 TEST_F(StoreItemsTest, EveryKindOfRowReadsBackWithItsFields) {
-  nlohmann::json doc = {{"Skins", {Row("Skins")}}, {"SkillsSpeed", {Row("SkillsSpeed")}}, {"Credits", {Row("Credits")}},
+  nlohmann::json doc = {{"Skins", {Row("Skins")}},
+                        {"SkillsSpeed", {Row("SkillsSpeed")}},
+                        {"Credits", {Row("Credits")}},
                         {"Offers", {Row("Offers")}}};
   doc["Skins"][0]["skinobject"]["texture"] = "tex_madera";
   doc["Credits"][0]["reward"] = 150.7;
@@ -110,7 +116,8 @@ TEST_F(StoreItemsTest, ABadRowFailsTheWholeFileWithOneLineNamingIt) {
       {"Offers", [](auto& r) { r["id"] = "a/b"; }, "Offers row 2 (a/b): id must be letters, digits"},
       {"Offers", [](auto& r) { r["id"] = "a.b"; }, "id must be letters, digits"},
       {"Offers", [](auto& r) { r["nameitem"] = ""; }, "empty nameitem"},
-      {"Offers", [](auto& r) { r["spritename"] = "no_such_picture"; }, "spritename names a missing sprite no_such_picture"},
+      {"Offers", [](auto& r) { r["spritename"] = "no_such_picture"; },
+       "spritename names a missing sprite no_such_picture"},
       {"Offers", [](auto& r) { r["id"] = "first"; }, "Offers row 2 (first): id already used in Offers"},
       {"Skins", [](auto& r) { r["id"] = "rubi"; }, "Skins row 2 (rubi): a skin's id must hold the word skin"},
       {"Skins", [](auto& r) { r["skinobject"]["faceColor"] = "rojo"; }, "skinobject: faceColor"},
@@ -145,7 +152,8 @@ TEST_F(StoreItemsTest, AFileThatIsNoStoreFailsWithItsReason) {
       {R"({"Skins": {}})", "Skins is not a list"},
       {R"({"Skins": [7]})", "Skins row 1: not a record"},
       {R"({"Packs": [{"id": "p", "nameitem": "P", "price": 1, "rankrequirement": 0, "isPremiumPrice": false,
-                      "spritename": "icon_speed", "items": ["nothing"]}]})", "Packs row 1 (p): unknown item nothing"},
+                      "spritename": "icon_speed", "items": ["nothing"]}]})",
+       "Packs row 1 (p): unknown item nothing"},
   };
   for (auto [text, why] : cases) {
     log.Clear();
@@ -159,7 +167,8 @@ TEST_F(StoreItemsTest, AShopWhoseFileDoesNotLoadFailsItsSceneNamingTheRow) {
   nlohmann::json row = Row("Skins");
   row["id"] = "rubi";
   std::ofstream(file) << nlohmann::json{{"Skins", {row}}}.dump();
-  auto roots = rt.Spawn(R"({"name": "Shop", "components": [{"type": "ShopManager", "items": ")" + file.string() + R"("}]})");
+  auto roots =
+      rt.Spawn(R"({"name": "Shop", "components": [{"type": "ShopManager", "items": ")" + file.string() + R"("}]})");
   EXPECT_TRUE(roots.empty());
   EXPECT_EQ(ShopManager::Instance(), nullptr);
   EXPECT_TRUE(log.Contains("Skins row 1 (rubi): a skin's id must hold the word skin"));

@@ -57,7 +57,13 @@ TEST_F(WidgetTest, TheCheckTestsTheRankFirstThenTheBalanceOfThePricesCurrency) {
       {"rank before balance", 40, false, 1000, 2, 3, {0, 0, 0, 1, false, true}, ""},
       {"short of both: only the rank", 40, true, 0, 0, 1, {0, 0, 0, 1, false, true}, ""},
       {"credits short: message only", 40, false, 5, 0, 0, {0, 0, 0, 0, true, false}, "NO CREDIT 5NO CREDIT 40"},
-      {"premium short: hook and message", 40, true, 5, 0, 0, {0, 0, 1, 0, true, false},
+      {"premium short: hook and message",
+       40,
+       true,
+       5,
+       0,
+       0,
+       {0, 0, 1, 0, true, false},
        "NO Player CREDIT 5NO PRice CREDIT 40"},
   };
   for (const Case& c : cases) {

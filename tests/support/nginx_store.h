@@ -27,8 +27,10 @@ class NginxStore {
   static bool Installed() { return std::filesystem::exists(kBinary); }
 
   // slowBytesPerSecond: the rate of "/slow/".
-  NginxStore(std::string folder, int slowBytesPerSecond = 200000) : folder_(std::move(folder)), slow_(slowBytesPerSecond) {
-    dir_ = std::filesystem::temp_directory_path() / ("qb_nginx_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
+  NginxStore(std::string folder, int slowBytesPerSecond = 200000)
+      : folder_(std::move(folder)), slow_(slowBytesPerSecond) {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("qb_nginx_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "tmp");
     Start();
@@ -123,23 +125,27 @@ class NginxStore {
   void WriteConfig() const {
     std::string d = dir_.string();
     std::ofstream(dir_ / "nginx.conf") << "daemon off;\nmaster_process off;\nworker_processes 1;\n"
-        << "pid " << d << "/nginx.pid;\nerror_log " << d << "/error.log;\n"
-        << "events { worker_connections 64; }\n"
-        << "http {\n"
-        << "  types { video/mp4 mp4; video/webm webm; application/json json; }\n"
-        << "  default_type application/octet-stream;\n"
-        << "  log_format store '$status $http_range $request_uri';\n"
-        << "  access_log " << d << "/access.log store;\n"
-        << "  client_body_temp_path " << d << "/tmp/body; proxy_temp_path " << d << "/tmp/proxy;\n"
-        << "  fastcgi_temp_path " << d << "/tmp/fastcgi; uwsgi_temp_path " << d << "/tmp/uwsgi;\n"
-        << "  scgi_temp_path " << d << "/tmp/scgi;\n"
-        << "  server {\n"
-        << "    listen 127.0.0.1:" << port_ << ";\n"
-        << "    root " << folder_ << ";\n"
-        << "    location /slow/ { alias " << folder_ << "/; limit_rate " << slow_ << "; }\n"
-        << "    location /stall/ { alias " << folder_ << "/; limit_rate 1; limit_rate_after 1; }\n"
-        << "  }\n"
-        << "}\n";
+                                       << "pid " << d << "/nginx.pid;\nerror_log " << d << "/error.log;\n"
+                                       << "events { worker_connections 64; }\n"
+                                       << "http {\n"
+                                       << "  types { video/mp4 mp4; video/webm webm; application/json json; }\n"
+                                       << "  default_type application/octet-stream;\n"
+                                       << "  log_format store '$status $http_range $request_uri';\n"
+                                       << "  access_log " << d << "/access.log store;\n"
+                                       << "  client_body_temp_path " << d << "/tmp/body; proxy_temp_path " << d
+                                       << "/tmp/proxy;\n"
+                                       << "  fastcgi_temp_path " << d << "/tmp/fastcgi; uwsgi_temp_path " << d
+                                       << "/tmp/uwsgi;\n"
+                                       << "  scgi_temp_path " << d << "/tmp/scgi;\n"
+                                       << "  server {\n"
+                                       << "    listen 127.0.0.1:" << port_ << ";\n"
+                                       << "    root " << folder_ << ";\n"
+                                       << "    location /slow/ { alias " << folder_ << "/; limit_rate " << slow_
+                                       << "; }\n"
+                                       << "    location /stall/ { alias " << folder_
+                                       << "/; limit_rate 1; limit_rate_after 1; }\n"
+                                       << "  }\n"
+                                       << "}\n";
   }
   static inline int counter_ = 0;
   std::string folder_;

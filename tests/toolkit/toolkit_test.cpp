@@ -49,7 +49,8 @@ TEST_F(ToolkitTest, SettingAWidgetToItsValueRaisesNoChange) {
 }
 
 TEST_F(ToolkitTest, ClicksReachButtonsOnlyThroughARunningClickArea) {
-  auto roots = rt.Spawn(R"({"name": "B", "components": [{"type": "ClickArea"}, {"type": "Button"}, {"type": "Toggle"}]})");
+  auto roots =
+      rt.Spawn(R"({"name": "B", "components": [{"type": "ClickArea"}, {"type": "Button"}, {"type": "Toggle"}]})");
   int clicks = 0;
   Get<Button>("B")->OnClick.AddListener([&] { ++clicks; });
   EXPECT_TRUE(ClickObject(*roots[0]));
@@ -111,7 +112,8 @@ TEST_F(ToolkitTest, PopAndBounceEasingsOvershootOrLandAndEndExactlyOnTheTarget) 
   // Samples of a 1-second position tween from 0 to 100 with each easing, every tenth of a second.
   auto run = [&](const std::string& method) {
     rt.Spawn(R"({"name": "T", "components": [{"type": "PositionTween", "duration": 1, "to": [100, 0, 0],
-        "method": ")" + method + R"("}]})");
+        "method": ")" +
+             method + R"("}]})");
     std::vector<float> xs;
     for (int i = 0; i < 10; ++i) {
       rt.Advance(0.1);
@@ -126,7 +128,8 @@ TEST_F(ToolkitTest, PopAndBounceEasingsOvershootOrLandAndEndExactlyOnTheTarget) 
   EXPECT_NEAR(pop.back(), 100, 0.5);
   auto bounce = run("bounce");
   int risesAfterFalls = 0;
-  for (size_t i = 2; i < bounce.size(); ++i) risesAfterFalls += bounce[i - 1] < bounce[i - 2] && bounce[i] > bounce[i - 1];
+  for (size_t i = 2; i < bounce.size(); ++i)
+    risesAfterFalls += bounce[i - 1] < bounce[i - 2] && bounce[i] > bounce[i - 1];
   EXPECT_GE(risesAfterFalls, 1) << "it comes back up after landing";
   EXPECT_LE(*std::max_element(bounce.begin(), bounce.end()), 100.5) << "never past the table";
   EXPECT_NEAR(bounce.back(), 100, 0.5);

@@ -12,7 +12,8 @@ std::string Group(const std::string& type) {
     {"name": "A", "components": [{"type": "PositionTween", "duration": 1, "to": [10, 0, 0]}]},
     {"name": "B", "components": [{"type": "PositionTween", "duration": 1, "to": [10, 0, 0]}]},
     {"name": "C", "components": [{"type": "PositionTween", "duration": 1, "to": [10, 0, 0]}]},
-    {"name": "G", "components": [{"type": ")" + type + R"(", "enabled": false,
+    {"name": "G", "components": [{"type": ")" +
+         type + R"(", "enabled": false,
        "tweeners": ["@A", "@B", "@C"]}]}]})";
 }
 
@@ -64,7 +65,8 @@ TEST_F(CompositeTest, SequencePlaysInOrderAndASecondRunEndsAfterTheFirstMember) 
 }
 
 TEST_F(CompositeTest, EmptyGroupsNeverReportAndBeginReusesTheComposite) {
-  auto roots = rt.Spawn(R"({"objects": [{"name": "E", "components": [{"type": "TweenConcurrent"}, {"type": "TweenSequence"}]}]})");
+  auto roots = rt.Spawn(
+      R"({"objects": [{"name": "E", "components": [{"type": "TweenConcurrent"}, {"type": "TweenSequence"}]}]})");
   int finished = 0;
   Get<TweenConcurrent>("E")->OnFinished.AddListener([&] { ++finished; });
   Get<TweenSequence>("E")->OnFinished.AddListener([&] { ++finished; });

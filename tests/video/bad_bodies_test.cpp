@@ -61,8 +61,10 @@ TEST_F(BadBodiesTest, APortalPageAnEmptyBodyAndAHalfBodyAreNotCachedAndAHealthyS
       {"captive portal", Reply("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: 44",
                                "<html><body>Inicia sesión</body></html>")},
       {"empty body", Reply("HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\nContent-Length: 0", "")},
-      {"close-delimited half body", Reply("HTTP/1.0 200 OK\r\nContent-Type: video/mp4", clip.substr(0, clip.size() / 2))},
-      {"portal page sent as a video", Reply("HTTP/1.0 200 OK\r\nContent-Type: video/mp4", "<!doctype html><p>Wi-Fi</p>")},
+      {"close-delimited half body",
+       Reply("HTTP/1.0 200 OK\r\nContent-Type: video/mp4", clip.substr(0, clip.size() / 2))},
+      {"portal page sent as a video",
+       Reply("HTTP/1.0 200 OK\r\nContent-Type: video/mp4", "<!doctype html><p>Wi-Fi</p>")},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -145,7 +147,11 @@ TEST(VideoContainer, RecognisesWholeVideosOnly) {
       {"webm cut", webm.substr(0, webm.size() - 1), false},
       {"web page", "<!DOCTYPE html><html></html>", false},
       {"empty", "", false},
-      {"ftyp only", std::string("\0\0\0\x10" "ftypisom\0\0\0\0", 16), false},
+      {"ftyp only",
+       std::string("\0\0\0\x10"
+                   "ftypisom\0\0\0\0",
+                   16),
+       false},
   };
   fs::path file = fs::temp_directory_path() / ("qb_container_" + std::to_string(::getpid()));
   for (auto& c : cases) {

@@ -72,8 +72,8 @@ TEST_F(NewVideoManagerTest, AFailedDownloadIsNotStoredAndTheNextRequestTriesAgai
   server.SetMode("/clips/intro.mp4", CountingServer::Mode::Fail404);
   Fetch(url);
   EXPECT_TRUE(log.Contains("404"));
-  EXPECT_EQ(surface->m_strFileName, url);  // streamed directly
-  EXPECT_FALSE(fs::exists(Cache()));       // no folder before a success
+  EXPECT_EQ(surface->m_strFileName, url);                  // streamed directly
+  EXPECT_FALSE(fs::exists(Cache()));                       // no folder before a success
   ASSERT_TRUE(rt.StepUntil([&] { return errors == 1; }));  // the stream fails as well
 
   server.SetMode("/clips/intro.mp4", CountingServer::Mode::Serve);

@@ -41,7 +41,8 @@ class NginxStoreTest : public VideoFixture {
   }
   // The night manager over the whole catalogue and one instruction video.
   NightDownloadManager* Night() {
-    rt.Spawn(R"({"name": "Catalogue", "components": [{"type": "QRScannerManager", "codesheets": "catalogue/challenges.json"}]})");
+    rt.Spawn(
+        R"({"name": "Catalogue", "components": [{"type": "QRScannerManager", "codesheets": "catalogue/challenges.json"}]})");
     auto* night = rt.Create("Night")->AddComponent<NightDownloadManager>();
     night->instructionVideos = {kInstruction};
     rt.Step();
@@ -98,7 +99,8 @@ TEST_F(NginxStoreTest, AChallengePlaysFromTheStoreThenFromTheCacheAndAMissingOne
   rt.Step();
   player->DownloadAndLoad("challenges%2Fqvsitu0003.mp4?v=1");
   ASSERT_TRUE(rt.StepUntil([&] { return player->GetCurrentState() == VideoState::Playing; }));
-  EXPECT_EQ(ReadFile((Cache() / "challenges%2Fqvsitu0003.mp4?v=1").string()), ReadFile(kVideos + "/challenges/qvsitu0003.mp4"));
+  EXPECT_EQ(ReadFile((Cache() / "challenges%2Fqvsitu0003.mp4?v=1").string()),
+            ReadFile(kVideos + "/challenges/qvsitu0003.mp4"));
   player->Stop();
   player->DownloadAndLoad("challenges%2Fqvsitu0003.mp4?v=1");
   ASSERT_TRUE(rt.StepUntil([&] { return player->GetCurrentState() == VideoState::Playing; }));

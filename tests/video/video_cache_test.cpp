@@ -12,10 +12,10 @@ TEST(VideoCacheNames, RuleATakesTheTextBetweenTheLastUpperFAndTheLastQuestionMar
       {"https://store/o/clips%2FintroFinal.mp4?v=2", "inal.mp4"},
       {"https://store/o/a%2Fb%2Fc.mp4?alt=media&v=1", "c.mp4"},
       {"https://store/o/clips%2Fintro.mp4?v=2&token=abc?x=1", "intro.mp4?v=2&token=abc"},
-      {"https://store/o/clips%2Fintro.mp4", nullptr},       // no "?"
+      {"https://store/o/clips%2Fintro.mp4", nullptr},           // no "?"
       {"https://store/o/clips%2Fintro.mp4?Format=1", nullptr},  // last F after the "?"
-      {"https://store/o/clips.mp4?v=1", nullptr},           // no F: the head would hold slashes
-      {"https://store/o/clips%2F?v=1", nullptr},            // empty
+      {"https://store/o/clips.mp4?v=1", nullptr},               // no F: the head would hold slashes
+      {"https://store/o/clips%2F?v=1", nullptr},                // empty
       {"https://store/o/x%2F..?v=1", nullptr},
       {"https://store/o/x%2F.?v=1", nullptr},
       {"https://store/o/x%2Fa.mp4.partial?v=1", nullptr},  // our own temporary-file suffix

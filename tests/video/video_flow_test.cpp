@@ -1,9 +1,9 @@
 // The video prefabs in a scene like the main game screen: they build, and a challenge found by the
 // scanner reaches the video screen and plays through the cache.
 #include "catalogue/components.h"
+#include "catalogue/qr_scanner_manager.h"
 #include "engine/random.h"
 #include "engine/scene_builder.h"
-#include "catalogue/qr_scanner_manager.h"
 #include "platform/content/httplib/embedded_store.h"
 #include "platform/content/store_address.h"
 #include "scanning/components.h"

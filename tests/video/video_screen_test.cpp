@@ -17,8 +17,8 @@
 #include "video/components.h"
 #include "video/game_selection_btn.h"
 #include "video/media_player.h"
-#include "video/video_fixture.h"
 #include "video/new_video_manager.h"
+#include "video/video_fixture.h"
 #include "video/video_instruction_btn.h"
 #include "video/video_instruction_manager.h"
 #include "video/video_player_manager.h"
@@ -86,9 +86,8 @@ TEST_F(VideoScreenTest, LaysTheButtonsOutByTheKindOfGame) {
     const char* kind;
     const char* layout;
   } steps[] = {
-      {"notimer", "RR--"}, {"timers", "RRRR"}, {"dame3", "R-R-"},    {"empujon", "R--R"},
-      {"notimer", "RR--"}, {"dame3", "R-R-"},  {"notimers", "R-R-"}, {"", "R-R-"},
-      {"Timers", "R-R-"},
+      {"notimer", "RR--"}, {"timers", "RRRR"},   {"dame3", "R-R-"}, {"empujon", "R--R"}, {"notimer", "RR--"},
+      {"dame3", "R-R-"},   {"notimers", "R-R-"}, {"", "R-R-"},      {"Timers", "R-R-"},
   };
   for (auto& s : steps) {
     screen->SetVideoType(s.kind);
@@ -139,7 +138,8 @@ TEST_F(VideoScreenTest, ToggleWhileLoadingResumesAndSkipsAreUnbounded) {
   screen->Rwd10();
   EXPECT_TRUE(log.Contains("-10"));
   player->SeekTo(95);
-  ASSERT_TRUE(rt.StepUntil([&] { return player->GetCurrentSeekPercent() >= 92; }, 3)) << player->StateName() << " " << player->GetCurrentSeekPercent();
+  ASSERT_TRUE(rt.StepUntil([&] { return player->GetCurrentSeekPercent() >= 92; }, 3))
+      << player->StateName() << " " << player->GetCurrentSeekPercent();
   screen->Fwd10();
   EXPECT_GE(std::stoi(log.Lines().back()), 102);
   screen->StopVideo();

@@ -15,8 +15,9 @@ class RecordingAds : public IAds {
 
   void SetConsent(AdConsent c) override {
     consent = c;
-    calls.push_back(c == AdConsent::Granted ? "consent granted" : c == AdConsent::Denied ? "consent denied"
-                                                                                          : "consent unknown");
+    calls.push_back(c == AdConsent::Granted  ? "consent granted"
+                    : c == AdConsent::Denied ? "consent denied"
+                                             : "consent unknown");
   }
   AdConsent Consent() const override { return consent; }
   void ShowBanner(BannerPosition position) override {

@@ -34,7 +34,8 @@ bool LoadReferenceImageLibrary(const std::string& path, ReferenceImageLibrary* o
   std::set<std::string> names;
   const fs::path folder = fs::path(path).parent_path();
   for (const auto& e : j["images"]) {
-    if (!e.is_object() || !e.contains("name") || !e["name"].is_string() || !e.contains("file") || !e["file"].is_string())
+    if (!e.is_object() || !e.contains("name") || !e["name"].is_string() || !e.contains("file") ||
+        !e["file"].is_string())
       return fail("each image needs a \"name\" and a \"file\"");
     std::string name = e["name"].get<std::string>();
     if (name.empty()) return fail("an image has an empty name");

@@ -36,7 +36,8 @@ class ScriptedImageTracker : public IImageTracker {
 namespace {
 std::array<Vec2, 4> Centred() {
   const float w = ScriptedImageTracking::kFrameWidth, h = ScriptedImageTracking::kFrameHeight;
-  return {Vec2{w * 0.25f, h * 0.25f}, Vec2{w * 0.75f, h * 0.25f}, Vec2{w * 0.75f, h * 0.75f}, Vec2{w * 0.25f, h * 0.75f}};
+  return {Vec2{w * 0.25f, h * 0.25f}, Vec2{w * 0.75f, h * 0.25f}, Vec2{w * 0.75f, h * 0.75f},
+          Vec2{w * 0.25f, h * 0.75f}};
 }
 }  // namespace
 

@@ -16,8 +16,8 @@ class IAudio {
   virtual void PlayRandom(const std::string& group, float volume = kDefaultVolume) = 0;
   // Starts a named music set ("sound connection"), cross-fading from what plays now.
   virtual void PlayMusic(const std::string& set) = 0;
-  virtual void Stop() = 0;       // everything: clips and music
-  virtual void StopMusic() = 0;  // music only
+  virtual void Stop() = 0;                        // everything: clips and music
+  virtual void StopMusic() = 0;                   // music only
   virtual void SetMusicVolume(float volume) = 0;  // both music channels, 0 to 1
   virtual void SetEffectsVolume(float volume) = 0;
   virtual void SetMusicMute(bool muted) = 0;

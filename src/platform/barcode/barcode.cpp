@@ -27,10 +27,10 @@ void RgbaToGrey(const uint32_t* rgba, int width, int height, uint8_t* grey) {
   for (; i + 8 <= n; i += 8) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 4 * i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 4 * i + 16));
-    const __m128i low = sums(_mm_madd_epi16(_mm_unpacklo_epi8(a, zero), weights),
-                             _mm_madd_epi16(_mm_unpackhi_epi8(a, zero), weights));
-    const __m128i high = sums(_mm_madd_epi16(_mm_unpacklo_epi8(b, zero), weights),
-                              _mm_madd_epi16(_mm_unpackhi_epi8(b, zero), weights));
+    const __m128i low =
+        sums(_mm_madd_epi16(_mm_unpacklo_epi8(a, zero), weights), _mm_madd_epi16(_mm_unpackhi_epi8(a, zero), weights));
+    const __m128i high =
+        sums(_mm_madd_epi16(_mm_unpacklo_epi8(b, zero), weights), _mm_madd_epi16(_mm_unpackhi_epi8(b, zero), weights));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(grey + i), _mm_packus_epi16(_mm_packs_epi32(low, high), zero));
   }
 #endif

@@ -20,7 +20,8 @@ std::string CameraSource::Name() const {
 
 bool ParseCameraSource(const std::string& deviceOrPath, CameraSource* out, std::string* error) {
   CameraSource s;
-  if (deviceOrPath.empty() || std::all_of(deviceOrPath.begin(), deviceOrPath.end(), [](unsigned char c) { return std::isdigit(c); })) {
+  if (deviceOrPath.empty() ||
+      std::all_of(deviceOrPath.begin(), deviceOrPath.end(), [](unsigned char c) { return std::isdigit(c); })) {
     s.kind = CameraSource::Kind::Device;
     // Webcams are numbered from 0 and there are never many.
     if (deviceOrPath.size() > 4) {

@@ -81,7 +81,8 @@ long long Files::Size(const std::string& path) {
 long long Files::FreeSpace(const std::string& path) {
   std::error_code ec;
   fs::path folder = fs::absolute(path, ec);
-  while (!folder.empty() && !fs::is_directory(folder, ec) && folder != folder.parent_path()) folder = folder.parent_path();
+  while (!folder.empty() && !fs::is_directory(folder, ec) && folder != folder.parent_path())
+    folder = folder.parent_path();
   struct statvfs s {};
   if (::statvfs(folder.c_str(), &s) != 0) return -1;
   return static_cast<long long>(s.f_bavail) * static_cast<long long>(s.f_frsize);

@@ -36,9 +36,7 @@ PhysicsPose Collider::Pose() const {
   return p;
 }
 
-void Collider::OnEnabled() {
-  Service<PhysicsSystem>::Get().Register(*this);
-}
+void Collider::OnEnabled() { Service<PhysicsSystem>::Get().Register(*this); }
 
 void Collider::OnDisabled() {
   // The system may already be gone when the app ends.

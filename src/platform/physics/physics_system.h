@@ -36,7 +36,7 @@ class PhysicsSystem {
 
   Engine& engine_;
   std::unique_ptr<IPhysicsWorld> world_;
-  std::vector<Collider*> colliders_;  // registered, in the order they joined
+  std::vector<Collider*> colliders_;             // registered, in the order they joined
   std::unordered_map<int, PhysicsPose> placed_;  // each collider's pose at the last step
   int systemId_ = 0;
   ServiceScope<PhysicsSystem> scope_{this};

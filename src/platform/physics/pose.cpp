@@ -56,7 +56,8 @@ PhysicsPose WorldPose(const Object& o) {
   for (const Object* p = o.parent(); p; p = p->parent()) {
     const Vec3& s = p->transform.scale;
     const PhysicsQuat r = QuatFromEuler(p->transform.rotation);
-    pose.position = Rotate(r, {pose.position.x * s.x, pose.position.y * s.y, pose.position.z * s.z}) + p->transform.position;
+    pose.position =
+        Rotate(r, {pose.position.x * s.x, pose.position.y * s.y, pose.position.z * s.z}) + p->transform.position;
     pose.rotation = Multiply(r, pose.rotation);
   }
   return pose;

@@ -7,7 +7,7 @@
 class Object;
 
 PhysicsQuat QuatFromEuler(const Vec3& degrees);
-Vec3 EulerFromQuat(const PhysicsQuat& q);  // degrees, the inverse of QuatFromEuler
+Vec3 EulerFromQuat(const PhysicsQuat& q);                          // degrees, the inverse of QuatFromEuler
 PhysicsQuat Multiply(const PhysicsQuat& a, const PhysicsQuat& b);  // a after b
 Vec3 Rotate(const PhysicsQuat& q, const Vec3& v);
 // The object's placement in the world, composing its ancestors' position, rotation and scale.

@@ -74,8 +74,8 @@ void ISaveGameStore::SetAsideUnreadable(const std::string& identifier, const std
                ") and could not be kept aside; using defaults");
     return;
   }
-  Log::Error("Save-game record '" + identifier + "' cannot be read (" + why + "); kept aside as '" +
-             backup + "', using defaults");
+  Log::Error("Save-game record '" + identifier + "' cannot be read (" + why + "); kept aside as '" + backup +
+             "', using defaults");
 }
 
 namespace {

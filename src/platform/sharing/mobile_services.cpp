@@ -42,7 +42,8 @@ std::optional<std::string> ParseProductPageAddress(std::string_view text, std::s
   if (name.empty() || name.find('.') == std::string_view::npos || name.front() == '.' || name.back() == '.' ||
       name.front() == '-' || !std::all_of(name.begin(), name.end(), HostCharacter))
     return fail("no hay un sitio web en «" + std::string(text) + "»");
-  if (!port.empty() && (port.size() == 1 || !std::all_of(port.begin() + 1, port.end(), [](char c) { return c >= '0' && c <= '9'; })))
+  if (!port.empty() &&
+      (port.size() == 1 || !std::all_of(port.begin() + 1, port.end(), [](char c) { return c >= '0' && c <= '9'; })))
     return fail("el puerto de «" + std::string(text) + "» no es válido");
   // Letters, digits and URL punctuation only: nothing a share sheet or a clipboard would mangle.
   for (char c : path)

@@ -67,7 +67,8 @@ Pixels DeviceCamera::GetPixels(Pixels data) {
   const size_t size = size_t(WebCam->CurrentWidth()) * size_t(WebCam->CurrentHeight());
   const CameraFrame frame = WebCam->LatestFrame();
   if (data.size() == size && size > 0 && WebCam->IsPlaying()) {
-    if (frame.pixels && frame.pixels->size() == size) std::copy(frame.pixels->begin(), frame.pixels->end(), data.begin());
+    if (frame.pixels && frame.pixels->size() == size)
+      std::copy(frame.pixels->begin(), frame.pixels->end(), data.begin());
     return data;
   }
   if (frame.pixels) return *frame.pixels;

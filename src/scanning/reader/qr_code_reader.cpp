@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <typeinfo>
 
-#include "engine/engine.h"
 #include "engine/clock.h"
+#include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/main_queue.h"
 #include "engine/service.h"
@@ -228,7 +228,7 @@ void QRCodeReader::WorkerLoop(std::stop_token stop, std::shared_ptr<Shared> shar
       }
       std::unique_lock lock(shared->mutex);
       if (stop.stop_requested()) return;  // a stopped scan stores nothing
-      if (found) MainQueue::Wake();      // delivered in the main loop's next step
+      if (found) MainQueue::Wake();       // delivered in the main loop's next step
       shared->qrResult = std::move(found);
       shared->parserPixelAvailable = false;
       shared->wake.wait_for(lock, stop, interval, [] { return false; });

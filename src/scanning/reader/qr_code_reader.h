@@ -49,8 +49,8 @@ class QRCodeReader : public IReader {
     std::condition_variable_any wake;
     std::shared_ptr<const Pixels> pixels;  // the frame handed to the decode: the camera's own
     int width = 0, height = 0;             // its size, the decode size
-    bool parserPixelAvailable = false;  // a frame is waiting to be decoded
-    std::optional<QRResult> qrResult;   // the result slot
+    bool parserPixelAvailable = false;     // a frame is waiting to be decoded
+    std::optional<QRResult> qrResult;      // the result slot
     std::atomic<ReadStatus> status{ReadStatus::İnitialize};
   };
   struct Worker {

@@ -76,8 +76,9 @@ void AdvertisingManager::ShowRewardAdAvailable() {
 void AdvertisingManager::Describe(TypeBuilder<AdvertisingManager>& t) {
   t.Needs<IAds>()
       .Needs<ISaveGameStore>()
-      .Property("rewards", [](const AdvertisingManager& m) { return ItemsJson(m.rewards); },
-                [](AdvertisingManager& m, const nlohmann::json& rows) { m.rewards = ParseRewards(rows); })
+      .Property(
+          "rewards", [](const AdvertisingManager& m) { return ItemsJson(m.rewards); },
+          [](AdvertisingManager& m, const nlohmann::json& rows) { m.rewards = ParseRewards(rows); })
       .Field("isinterstitialReady", &AdvertisingManager::isinterstitialReady)
       .Property("consent",
                 [](const AdvertisingManager& m) {

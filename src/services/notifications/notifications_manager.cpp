@@ -66,17 +66,17 @@ NotificationContent NotificationsManager::CreateNotification(const std::string& 
 }
 
 void NotificationsManager::ScheduleWeekReminder() {
-  Notifications().Schedule(CreateNotification("¡Reto Quimbaro!", "¡Listo nuevo reto !",
-                                              "Entra para retar a tus amigos con el juego de mesa", NotificationOffer,
-                                              kCategoryOffer),
-                           5min, NotificationRepeat::EveryWeek, kWeekReminderId);
+  Notifications().Schedule(
+      CreateNotification("¡Reto Quimbaro!", "¡Listo nuevo reto !", "Entra para retar a tus amigos con el juego de mesa",
+                         NotificationOffer, kCategoryOffer),
+      5min, NotificationRepeat::EveryWeek, kWeekReminderId);
 }
 
 void NotificationsManager::ScheduleReward() {
-  Notifications().Schedule(CreateNotification("¡Regalo Gratis!", "¡Un regalo está disponible ahora!",
-                                              "Entra para desbloquear tu regalo y no se pierda", NotificationReward,
-                                              kCategoryReward),
-                           1h, NotificationRepeat::None, "");
+  Notifications().Schedule(
+      CreateNotification("¡Regalo Gratis!", "¡Un regalo está disponible ahora!",
+                         "Entra para desbloquear tu regalo y no se pierda", NotificationReward, kCategoryReward),
+      1h, NotificationRepeat::None, "");
 }
 
 void NotificationsManager::ScheduleTournament() {
@@ -87,24 +87,24 @@ void NotificationsManager::ScheduleTournament() {
 }
 
 void NotificationsManager::ScheduleOffers() {
-  Notifications().Schedule(CreateNotification("Ofertas Flash!", "Hay nuevas ofertas en la tienda",
-                                              "Entra para comprar una oferta de caracoles, poder, skins",
-                                              NotificationOffer, kCategoryOffer),
-                           30min, NotificationRepeat::None, "");
+  Notifications().Schedule(
+      CreateNotification("Ofertas Flash!", "Hay nuevas ofertas en la tienda",
+                         "Entra para comprar una oferta de caracoles, poder, skins", NotificationOffer, kCategoryOffer),
+      30min, NotificationRepeat::None, "");
 }
 
 void NotificationsManager::GetPendingLocalNotifications() {
   // The answer comes later: it must not reach a manager that is gone by then.
-  Notifications().GetPendingLocalNotifications(
-      [self = Ref<NotificationsManager>(this)](std::vector<PendingNotificationRequest> list) {
-        if (!self) return;
-        for (const auto& request : list) {
-          std::string line = "Notification request ID: " + request.id + "/nNotification title: " +
-                             request.content.title + "/nNotification body: " + request.content.body + "/n";
-          self->pendingNotifications = line;
-          Log::Info(line);
-        }
-      });
+  Notifications().GetPendingLocalNotifications([self = Ref<NotificationsManager>(this)](
+                                                   std::vector<PendingNotificationRequest> list) {
+    if (!self) return;
+    for (const auto& request : list) {
+      std::string line = "Notification request ID: " + request.id + "/nNotification title: " + request.content.title +
+                         "/nNotification body: " + request.content.body + "/n";
+      self->pendingNotifications = line;
+      Log::Info(line);
+    }
+  });
 }
 
 void NotificationsManager::LogOpened(const OpenedNotification& n) {

@@ -18,7 +18,8 @@ class HouseAdsTest : public testing::Test {
   HouseAdsTest() {
     Assets::SetRoot(QB_ASSETS_DIR);
     RegisterToolkitComponents();
-    completed = ads.OnRewardedCompleted.Subscribe([this](const AdInfo& i) { events.push_back("completed " + i.network); });
+    completed =
+        ads.OnRewardedCompleted.Subscribe([this](const AdInfo& i) { events.push_back("completed " + i.network); });
     skipped = ads.OnRewardedSkipped.Subscribe([this](const AdInfo& i) { events.push_back("skipped " + i.network); });
   }
   static MpvOptions Silent() {
@@ -30,8 +31,9 @@ class HouseAdsTest : public testing::Test {
 
   TestRuntime rt;
   MpvVideoPlayers video{Silent()};
-  HouseAds ads{video, {std::filesystem::path(QB_ASSETS_DIR) / "ads/house_ads.json",
-                       std::filesystem::path(QB_ASSETS_DIR) / "videos"}};
+  HouseAds ads{
+      video,
+      {std::filesystem::path(QB_ASSETS_DIR) / "ads/house_ads.json", std::filesystem::path(QB_ASSETS_DIR) / "videos"}};
   std::vector<std::string> events;
   Subscription completed, skipped;
 };

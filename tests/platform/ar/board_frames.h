@@ -10,12 +10,12 @@
 #include "platform/camera/camera_capture.h"
 
 struct BoardView {
-  float width = 360;   // the picture's width in the frame, pixels
-  float turn = 0;      // in-plane rotation, degrees
-  float tilt = 0;      // degrees the table leans away: the far edge looks shorter and closer
+  float width = 360;  // the picture's width in the frame, pixels
+  float turn = 0;     // in-plane rotation, degrees
+  float tilt = 0;     // degrees the table leans away: the far edge looks shorter and closer
   cv::Point2f centre{320, 240};
-  float blur = 0;      // Gaussian sigma, pixels
-  float light = 1;     // scene brightness factor
+  float blur = 0;   // Gaussian sigma, pixels
+  float light = 1;  // scene brightness factor
 };
 
 inline std::string BoardPicture(const std::string& name) {
@@ -31,7 +31,8 @@ inline cv::Mat TableFrame(int seed, int w = 640, int h = 480) {
     for (int x = 0; x < w; ++x) {
       double grain = 0.85 + 0.15 * std::sin(freq * (y + 12 * std::sin(x * 0.013 + phase)));
       double light = 0.75 + 0.25 * (1.0 - double(x + y) / (w + h));
-      table.at<cv::Vec3b>(y, x) = cv::Vec3b(uchar(55 * grain * light), uchar(92 * grain * light), uchar(140 * grain * light));
+      table.at<cv::Vec3b>(y, x) =
+          cv::Vec3b(uchar(55 * grain * light), uchar(92 * grain * light), uchar(140 * grain * light));
     }
   return table;
 }
@@ -44,7 +45,8 @@ inline cv::Mat ClutterFrame(int seed, int w = 640, int h = 480) {
   auto colour = [&] { return cv::Scalar(rng.uniform(0, 255), rng.uniform(0, 255), rng.uniform(0, 255)); };
   for (int i = 0; i < 6; ++i) {
     cv::RotatedRect card(cv::Point2f(float(rng.uniform(0, w)), float(rng.uniform(0, h))),
-                         cv::Size2f(float(rng.uniform(60, 200)), float(rng.uniform(40, 140))), float(rng.uniform(0, 180)));
+                         cv::Size2f(float(rng.uniform(60, 200)), float(rng.uniform(40, 140))),
+                         float(rng.uniform(0, 180)));
     cv::Point2f p[4];
     card.points(p);
     std::vector<cv::Point> q(p, p + 4);
@@ -53,15 +55,16 @@ inline cv::Mat ClutterFrame(int seed, int w = 640, int h = 480) {
   for (int i = 0; i < 8; ++i)
     cv::circle(frame, {rng.uniform(0, w), rng.uniform(0, h)}, rng.uniform(8, 40), colour(), cv::FILLED, cv::LINE_AA);
   for (int i = 0; i < 5; ++i)
-    cv::line(frame, {rng.uniform(0, w), rng.uniform(0, h)}, {rng.uniform(0, w), rng.uniform(0, h)}, colour(), 5, cv::LINE_AA);
+    cv::line(frame, {rng.uniform(0, w), rng.uniform(0, h)}, {rng.uniform(0, w), rng.uniform(0, h)}, colour(), 5,
+             cv::LINE_AA);
   cv::Rect page(rng.uniform(0, w / 2), rng.uniform(0, h / 2), 260, 200);
   cv::rectangle(frame, page, cv::Scalar(235, 235, 235), cv::FILLED);
   const char* words[] = {"mesa", "carta", "turno", "dado", "ficha", "reloj", "punto", "ronda"};
   for (int line = 0; line < 8; ++line) {
     std::string text;
     for (int k = 0; k < 3; ++k) text += std::string(words[rng.uniform(0, 8)]) + " ";
-    cv::putText(frame, text, {page.x + 10, page.y + 24 + line * 23}, cv::FONT_HERSHEY_SIMPLEX, 0.6, cv::Scalar(30, 30, 30), 1,
-                cv::LINE_AA);
+    cv::putText(frame, text, {page.x + 10, page.y + 24 + line * 23}, cv::FONT_HERSHEY_SIMPLEX, 0.6,
+                cv::Scalar(30, 30, 30), 1, cv::LINE_AA);
   }
   return frame;
 }
@@ -73,7 +76,8 @@ inline std::vector<cv::Point2f> BoardCorners(cv::Size picture, const BoardView& 
   const float halfW = v.width / 2, halfH = v.width * aspect / 2 * std::cos(t), far = 1 - 0.6f * std::sin(t);
   std::vector<cv::Point2f> c{{-halfW * far, -halfH}, {halfW * far, -halfH}, {halfW, halfH}, {-halfW, halfH}};
   const float a = v.turn * float(CV_PI) / 180;
-  for (auto& p : c) p = {v.centre.x + p.x * std::cos(a) - p.y * std::sin(a), v.centre.y + p.x * std::sin(a) + p.y * std::cos(a)};
+  for (auto& p : c)
+    p = {v.centre.x + p.x * std::cos(a) - p.y * std::sin(a), v.centre.y + p.x * std::sin(a) + p.y * std::cos(a)};
   return c;
 }
 
@@ -81,8 +85,8 @@ inline std::vector<cv::Point2f> BoardCorners(cv::Size picture, const BoardView& 
 inline cv::Mat ViewFrame(const cv::Mat& picture, const BoardView& v, int seed = 1) {
   cv::Mat frame = TableFrame(seed);
   if (!picture.empty()) {
-    std::vector<cv::Point2f> from{{0, 0}, {float(picture.cols), 0}, {float(picture.cols), float(picture.rows)},
-                                  {0, float(picture.rows)}};
+    std::vector<cv::Point2f> from{
+        {0, 0}, {float(picture.cols), 0}, {float(picture.cols), float(picture.rows)}, {0, float(picture.rows)}};
     cv::Mat h = cv::getPerspectiveTransform(from, BoardCorners(picture.size(), v)), warped, mask;
     cv::warpPerspective(picture, warped, h, frame.size(), cv::INTER_AREA);
     cv::warpPerspective(cv::Mat(picture.size(), CV_8UC1, cv::Scalar(255)), mask, h, frame.size(), cv::INTER_LINEAR);

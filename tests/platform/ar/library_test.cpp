@@ -11,7 +11,8 @@ namespace fs = std::filesystem;
 TEST(ReferenceImageLibrary, ThePackagedLibraryNamesTheFourBoards) {
   ReferenceImageLibrary library;
   std::string error;
-  ASSERT_TRUE(LoadReferenceImageLibrary(std::string(QB_ASSETS_DIR) + "/boards/library.json", &library, &error)) << error;
+  ASSERT_TRUE(LoadReferenceImageLibrary(std::string(QB_ASSETS_DIR) + "/boards/library.json", &library, &error))
+      << error;
   ASSERT_EQ(library.images.size(), 4u);
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(library.images[size_t(i)].name, "QVTABL000" + std::to_string(i + 1));
@@ -22,7 +23,8 @@ TEST(ReferenceImageLibrary, ThePackagedLibraryNamesTheFourBoards) {
 TEST(ReferenceImageLibrary, ABadFileIsRefusedWithItsReasonAndChangesNothing) {
   const fs::path dir = fs::temp_directory_path() / ("qb_library_" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  fs::copy_file(std::string(QB_ASSETS_DIR) + "/boards/QVTABL0001.png", dir / "a.png", fs::copy_options::overwrite_existing);
+  fs::copy_file(std::string(QB_ASSETS_DIR) + "/boards/QVTABL0001.png", dir / "a.png",
+                fs::copy_options::overwrite_existing);
   struct Case {
     const char* text;
     const char* reason;
@@ -31,7 +33,8 @@ TEST(ReferenceImageLibrary, ABadFileIsRefusedWithItsReasonAndChangesNothing) {
       {"[]", "expected"},
       {"{\"images\": [{\"name\": \"QVTABL0001\"}]}", "\"name\" and a \"file\""},
       {"{\"images\": [{\"name\": \"\", \"file\": \"a.png\"}]}", "empty name"},
-      {"{\"images\": [{\"name\": \"A\", \"file\": \"a.png\"}, {\"name\": \"A\", \"file\": \"a.png\"}]}", "A is used twice"},
+      {"{\"images\": [{\"name\": \"A\", \"file\": \"a.png\"}, {\"name\": \"A\", \"file\": \"a.png\"}]}",
+       "A is used twice"},
       {"{\"images\": [{\"name\": \"B\", \"file\": \"missing.png\"}]}", "missing.png for B"},
   };
   for (const Case& c : cases) {

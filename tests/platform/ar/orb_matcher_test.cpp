@@ -18,7 +18,8 @@ class OrbMatcher : public testing::Test {
   static void SetUpTestSuite() {
     cv::setNumThreads(1);
     std::string error;
-    ASSERT_TRUE(LoadReferenceImageLibrary(std::string(QB_ASSETS_DIR) + "/boards/library.json", &library, &error)) << error;
+    ASSERT_TRUE(LoadReferenceImageLibrary(std::string(QB_ASSETS_DIR) + "/boards/library.json", &library, &error))
+        << error;
     matcher = OrbImageMatcher::Make(library, OrbTrackingOptions{}, &error);
     ASSERT_TRUE(matcher) << error;
   }
@@ -33,7 +34,8 @@ struct NamedView {
   BoardView view;
 };
 
-BoardView View(float width, float turn = 0, float tilt = 0, float blur = 0, float light = 1, cv::Point2f centre = {320, 240}) {
+BoardView View(float width, float turn = 0, float tilt = 0, float blur = 0, float light = 1,
+               cv::Point2f centre = {320, 240}) {
   BoardView v;
   v.width = width;
   v.turn = turn;

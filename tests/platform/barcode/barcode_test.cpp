@@ -144,7 +144,8 @@ TEST(RgbaToGrey, IsTheBt601LumaOfEveryPixelWhateverTheLength) {
   // Every red and green level, blue running the other way; then lengths around the 8-pixel steps.
   std::vector<uint32_t> all(256 * 256);
   for (size_t i = 0; i < all.size(); ++i)
-    all[i] = uint32_t(i & 255) | uint32_t((i >> 8) & 255) << 8 | uint32_t(255 - (i & 255)) << 16 | uint32_t((i * 7) & 255) << 24;
+    all[i] = uint32_t(i & 255) | uint32_t((i >> 8) & 255) << 8 | uint32_t(255 - (i & 255)) << 16 |
+             uint32_t((i * 7) & 255) << 24;
   std::vector<uint8_t> grey(all.size());
   RgbaToGrey(all.data(), 256, 256, grey.data());
   for (size_t i = 0; i < all.size(); ++i) {

@@ -74,8 +74,8 @@ class RangeStore {
     auto body = std::make_shared<std::string>(object.body);
     // cpp-httplib answers a Range with 206 and calls the provider for the asked bytes only.
     res.set_content_provider(body->size(), "video/mp4",
-                             [this, body, cut, sentHere = std::make_shared<size_t>(0)](
-                                 size_t offset, size_t length, httplib::DataSink& sink) {
+                             [this, body, cut, sentHere = std::make_shared<size_t>(0)](size_t offset, size_t length,
+                                                                                       httplib::DataSink& sink) {
                                size_t n = std::min<size_t>(length, 16 * 1024);
                                if (cut != std::string::npos && *sentHere + n > cut) n = cut - *sentHere;
                                if (n == 0) return false;  // drops the connection mid-body

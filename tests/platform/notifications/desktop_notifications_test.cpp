@@ -22,8 +22,13 @@ const std::vector<NotificationCategory> kCategories = {
 };
 
 NotificationContent Reward() {
-  return {"¡Regalo Gratis!", "¡Un regalo está disponible ahora!", "Entra para desbloquear tu regalo y no se pierda",
-          "notification.category.reward", "ic_stat_logo", "ic_stat_logo", 1};
+  return {"¡Regalo Gratis!",
+          "¡Un regalo está disponible ahora!",
+          "Entra para desbloquear tu regalo y no se pierda",
+          "notification.category.reward",
+          "ic_stat_logo",
+          "ic_stat_logo",
+          1};
 }
 
 struct Clocked {

@@ -18,7 +18,9 @@ constexpr std::int64_t kWeek = 7 * 86400;
 std::string Join(std::string a, const std::string& b) { return a.append(b); }
 
 NotificationContent Reminder(const std::string& title) {
-  return {title, Join("sub ", title), Join("body ", title), "notification.category.offer", "ic_stat_logo", "ic_stat_logo", 1};
+  return {
+      title, Join("sub ", title), Join("body ", title), "notification.category.offer", "ic_stat_logo", "ic_stat_logo",
+      1};
 }
 
 TEST(NotificationSchedule, WhatOneRunSchedulesTheNextRunFindsWithItsContentAndDueTime) {
@@ -125,7 +127,8 @@ TEST(NotificationSchedule, ARunKilledWhileStoringLosesNoEarlierReminder) {
     // Every reminder whose store returned is there, in full; the one in flight may be too.
     ASSERT_GE(static_cast<int>(s.Entries().size()), acked + 1);
     ASSERT_LE(static_cast<int>(s.Entries().size()), acked + 2);
-    for (int k = 0; k <= acked; ++k) EXPECT_EQ(s.Entries()[static_cast<size_t>(k)].content, Reminder(Join("r", std::to_string(k))));
+    for (int k = 0; k <= acked; ++k)
+      EXPECT_EQ(s.Entries()[static_cast<size_t>(k)].content, Reminder(Join("r", std::to_string(k))));
   }
 }
 

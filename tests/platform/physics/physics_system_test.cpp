@@ -1,5 +1,5 @@
-#include "platform/physics/bullet/bullet_world.h"
 #include "platform/physics/physics_system.h"
+#include "platform/physics/bullet/bullet_world.h"
 
 #include <gtest/gtest.h>
 

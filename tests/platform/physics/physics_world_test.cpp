@@ -72,7 +72,7 @@ TEST(PhysicsWorld, InsideMeansTouchingTheShapeNotItsBoundingBox) {
   ColliderDesc t = TriggerBox({1, 1, 1});
   const int trigger = world.Add(t, {{0, 0, 0}, AxisAngle(0, 0, 1, 45)});
   const int inCorner = world.Add(Sphere("faces", "1", 0.05f), At(1.3f, 1.3f, 0));  // in the box's AABB only
-  const int onEdge = world.Add(Sphere("faces", "2", 0.05f), At(1.35f, 0, 0));     // inside the turned box
+  const int onEdge = world.Add(Sphere("faces", "2", 0.05f), At(1.35f, 0, 0));      // inside the turned box
   world.Step();
   EXPECT_EQ(world.Inside(trigger), std::vector<int>{onEdge});
   (void)inCorner;
@@ -120,8 +120,8 @@ TEST(PhysicsWorld, OnlyTheUpwardFaceMarkerOfATurnedCubeIsInsideTheVolumeAboveIt)
     const char* name;
     PhysicsVec3 local;
   };
-  const Face faces[] = {{"1", {0, 0.45f, 0}}, {"6", {0, -0.45f, 0}}, {"2", {0, 0, 0.45f}},
-                        {"5", {0, 0, -0.45f}}, {"3", {0.45f, 0, 0}}, {"4", {-0.45f, 0, 0}}};
+  const Face faces[] = {{"1", {0, 0.45f, 0}},  {"6", {0, -0.45f, 0}}, {"2", {0, 0, 0.45f}},
+                        {"5", {0, 0, -0.45f}}, {"3", {0.45f, 0, 0}},  {"4", {-0.45f, 0, 0}}};
   struct Case {
     PhysicsQuat turn;
     const char* up;
@@ -133,7 +133,7 @@ TEST(PhysicsWorld, OnlyTheUpwardFaceMarkerOfATurnedCubeIsInsideTheVolumeAboveIt)
       {AxisAngle(1, 0, 0, 90), "5"},
       {AxisAngle(0, 0, 1, 90), "3"},
       {AxisAngle(0, 0, 1, -90), "4"},
-      {AxisAngle(0, 1, 0, 37), "1"},  // turning about the up axis keeps the same face up
+      {AxisAngle(0, 1, 0, 37), "1"},      // turning about the up axis keeps the same face up
       {AxisAngle(1, 0.1f, 0, 170), "6"},  // nearly upside down
   };
   BulletWorld world;
@@ -147,7 +147,8 @@ TEST(PhysicsWorld, OnlyTheUpwardFaceMarkerOfATurnedCubeIsInsideTheVolumeAboveIt)
                        v.z + q.w * tz + (q.x * ty - q.y * tx)};
   };
   for (auto& c : cases) {
-    for (std::size_t i = 0; i < markers.size(); ++i) world.SetPose(markers[i], {rotate(c.turn, faces[i].local), c.turn});
+    for (std::size_t i = 0; i < markers.size(); ++i)
+      world.SetPose(markers[i], {rotate(c.turn, faces[i].local), c.turn});
     world.Step();
     auto inside = world.Inside(volume);
     ASSERT_EQ(inside.size(), 1u) << "up should be " << c.up;

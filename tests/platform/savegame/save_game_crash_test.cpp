@@ -27,7 +27,8 @@ DataPlayer Version(int v) {
   p.experience = v * 3;
   p.rank = v % 11;
   p.lang = v % 2 ? "Spanish" : "English";
-  for (int i = 0; i < 20 + v % 20; ++i) p.skinsPurchased.push_back("skin_" + std::to_string(v) + "_" + std::string(200, 'k'));
+  for (int i = 0; i < 20 + v % 20; ++i)
+    p.skinsPurchased.push_back("skin_" + std::to_string(v) + "_" + std::string(200, 'k'));
   return p;
 }
 

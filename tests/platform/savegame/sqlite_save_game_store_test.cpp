@@ -179,8 +179,9 @@ TEST(SqliteSaveGameStore, RowsStillReadableInADamagedDatabaseAreCarriedOver) {
   // Pages of another table, written after ours, are then smashed.
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE other (x BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
-                             "FROM n WHERE i < 40) INSERT INTO other SELECT randomblob(3000) FROM n",
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE other (x BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                         "FROM n WHERE i < 40) INSERT INTO other SELECT randomblob(3000) FROM n",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);

@@ -88,7 +88,8 @@ TEST_F(MpvPlayerTest, ASingleFrameVideoOnlyHasFrameZero) {
 
 TEST_F(MpvPlayerTest, MissingFilesAndServerErrorsEndInError) {
   CountingServer server;
-  for (const std::string& address : std::vector<std::string>{"file:///nonexistent/clip.mp4", server.Url("/missing.mp4")}) {
+  for (const std::string& address :
+       std::vector<std::string>{"file:///nonexistent/clip.mp4", server.Url("/missing.mp4")}) {
     rec = {};
     rec.Attach(player);
     player.SetSource(address);

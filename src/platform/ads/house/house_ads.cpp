@@ -56,14 +56,17 @@ std::filesystem::path HouseAds::ClipPath() const {
 void HouseAds::SetConsent(AdConsent consent) {
   consent_ = consent;
   Log::Info(std::string("House ads: consent ") +
-            (consent == AdConsent::Granted ? "granted" : consent == AdConsent::Denied ? "denied" : "not given") +
+            (consent == AdConsent::Granted  ? "granted"
+             : consent == AdConsent::Denied ? "denied"
+                                            : "not given") +
             " (house ads use no personal data)");
 }
 
 Object* HouseAds::Spawn(const char* prefab) {
   Engine* engine = Engine::Current();
   if (!engine) return nullptr;
-  auto roots = engine->Spawn({{"objects", nlohmann::json::array({{{"prefab", prefab}}})}}, std::string("house ad ") + prefab);
+  auto roots =
+      engine->Spawn({{"objects", nlohmann::json::array({{{"prefab", prefab}}})}}, std::string("house ad ") + prefab);
   if (roots.empty()) return nullptr;
   roots.front()->KeepAcrossScenes();
   return roots.front();
@@ -217,7 +220,8 @@ void HouseAds::Poll() {
   if (showing_ == Showing::Interstitial) {
     double left = catalogue_.closeAfterSeconds - (now - shownAt_);
     if (left > 0) {
-      SetText(*fullScreen_, "Countdown", "Puedes cerrar en " + std::to_string(static_cast<int>(std::ceil(left))) + " s");
+      SetText(*fullScreen_, "Countdown",
+              "Puedes cerrar en " + std::to_string(static_cast<int>(std::ceil(left))) + " s");
     } else if (Object* close = fullScreen_->FindChild("Close"); close && !close->activeSelf()) {
       close->SetActive(true);
       SetText(*fullScreen_, "Countdown", "");
@@ -234,7 +238,8 @@ void HouseAds::Poll() {
     const VideoFrame& frame = player_->Frame();
     if (frame.serial != shownSerial_ && frame.width > 0) {
       shownSerial_ = frame.serial;
-      if (auto* image = Find<Image>(*fullScreen_, "Video")) image->SetPixels(frame.width, frame.height, frame.pixels.data());
+      if (auto* image = Find<Image>(*fullScreen_, "Video"))
+        image->SetPixels(frame.width, frame.height, frame.pixels.data());
     }
     double duration = player_->DurationSeconds();
     if (duration > 0) {

@@ -116,8 +116,7 @@ TrackedImageChanges OrbImageTracker::Update() {
   return changes;
 }
 
-std::unique_ptr<IImageTracker> OrbImageTracking::MakeTracker(const ReferenceImageLibrary& library,
-                                                             std::string* error) {
+std::unique_ptr<IImageTracker> OrbImageTracking::MakeTracker(const ReferenceImageLibrary& library, std::string* error) {
   auto matcher = OrbImageMatcher::Make(library, options_, error);
   if (!matcher) return nullptr;
   return std::make_unique<OrbImageTracker>(std::move(matcher));

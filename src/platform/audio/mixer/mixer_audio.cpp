@@ -157,8 +157,10 @@ void MixerAudio::StartMusic(float crossfade, Mix_Chunk* chunk) {
   // Mix_Volume is overwritten by a fade, so the music volume is an effect on the channel, registered
   // before playing so that not one block goes out at the wrong level.
   Mix_RegisterEffect(next, &MixerAudio::MusicGainEffect, nullptr, this);
-  if (fromSilence) Mix_PlayChannel(next, chunk, -1);
-  else Mix_FadeInChannel(next, chunk, -1, fadeMs);
+  if (fromSilence)
+    Mix_PlayChannel(next, chunk, -1);
+  else
+    Mix_FadeInChannel(next, chunk, -1, fadeMs);
   musicChannel_ = next;
 }
 
@@ -179,9 +181,7 @@ void MixerAudio::StopMusic() {
   for (int c = 0; c < kMusicChannels; ++c) Mix_HaltChannel(c);
 }
 
-void MixerAudio::ApplyMusicGain() {
-  musicGain_.store(musicMuted_ ? 0.0f : musicVolume_, std::memory_order_relaxed);
-}
+void MixerAudio::ApplyMusicGain() { musicGain_.store(musicMuted_ ? 0.0f : musicVolume_, std::memory_order_relaxed); }
 
 void MixerAudio::ApplyEffectsVolume() {
   if (!open_) return;

@@ -53,8 +53,8 @@ class MixerAudio : public IAudio {
 
   Mix_Chunk* Chunk(const std::filesystem::path& file);
   void PlayEffect(const std::filesystem::path& file, float volume);
-  void DecodeMusic(const std::filesystem::path& file);       // on its own thread
-  void StartMusic(float crossfade, Mix_Chunk* chunk);        // holding mutex_
+  void DecodeMusic(const std::filesystem::path& file);  // on its own thread
+  void StartMusic(float crossfade, Mix_Chunk* chunk);   // holding mutex_
   void ApplyEffectsVolume();
   void ApplyMusicGain();
   static void MusicGainEffect(int channel, void* stream, int len, void* self);

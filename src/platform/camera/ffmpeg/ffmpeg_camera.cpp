@@ -77,7 +77,8 @@ class Input {
   bool Open(const std::string& url, const AVInputFormat* kind, AVDictionary** options, std::string* error) {
     int r = avformat_open_input(&format_, url.c_str(), kind, options);
     if (r < 0) return Fail(error, "cannot open " + url + ": " + AvError(r));
-    if ((r = avformat_find_stream_info(format_, nullptr)) < 0) return Fail(error, "cannot read " + url + ": " + AvError(r));
+    if ((r = avformat_find_stream_info(format_, nullptr)) < 0)
+      return Fail(error, "cannot read " + url + ": " + AvError(r));
     const AVCodec* decoder = nullptr;
     stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (stream_ < 0 || !decoder) return Fail(error, "no picture in " + url);
@@ -85,7 +86,8 @@ class Input {
     if (!codec_ || avcodec_parameters_to_context(codec_, format_->streams[stream_]->codecpar) < 0)
       return Fail(error, "cannot decode " + url);
     codec_->thread_count = 1;  // a frame at a time; a pool of decoder threads would only wake up
-    if ((r = avcodec_open2(codec_, decoder, nullptr)) < 0) return Fail(error, "cannot decode " + url + ": " + AvError(r));
+    if ((r = avcodec_open2(codec_, decoder, nullptr)) < 0)
+      return Fail(error, "cannot decode " + url + ": " + AvError(r));
     frame_ = av_frame_alloc();
     packet_ = av_packet_alloc();
     AVRational rate = format_->streams[stream_]->avg_frame_rate;
@@ -131,11 +133,20 @@ class Input {
     auto format = static_cast<AVPixelFormat>(frame_->format);
     bool full = frame_->color_range == AVCOL_RANGE_JPEG;
     switch (format) {
-      case AV_PIX_FMT_YUVJ420P: format = AV_PIX_FMT_YUV420P, full = true; break;
-      case AV_PIX_FMT_YUVJ422P: format = AV_PIX_FMT_YUV422P, full = true; break;
-      case AV_PIX_FMT_YUVJ444P: format = AV_PIX_FMT_YUV444P, full = true; break;
-      case AV_PIX_FMT_YUVJ440P: format = AV_PIX_FMT_YUV440P, full = true; break;
-      default: break;
+      case AV_PIX_FMT_YUVJ420P:
+        format = AV_PIX_FMT_YUV420P, full = true;
+        break;
+      case AV_PIX_FMT_YUVJ422P:
+        format = AV_PIX_FMT_YUV422P, full = true;
+        break;
+      case AV_PIX_FMT_YUVJ444P:
+        format = AV_PIX_FMT_YUV444P, full = true;
+        break;
+      case AV_PIX_FMT_YUVJ440P:
+        format = AV_PIX_FMT_YUV440P, full = true;
+        break;
+      default:
+        break;
     }
     scale_ = sws_getCachedContext(scale_, w, h, format, w, h, AV_PIX_FMT_RGBA, SWS_POINT, nullptr, nullptr, nullptr);
     if (!scale_) return false;
@@ -183,7 +194,8 @@ class DeviceSource : public FrameSource {
       return false;
     }
     AVDictionary* options = nullptr;
-    if (width > 0 && height > 0) av_dict_set(&options, "video_size", (std::to_string(width) + "x" + std::to_string(height)).c_str(), 0);
+    if (width > 0 && height > 0)
+      av_dict_set(&options, "video_size", (std::to_string(width) + "x" + std::to_string(height)).c_str(), 0);
     std::string why;
     bool ok = v4l2 && input_.Open(path, v4l2, &options, &why);
     av_dict_free(&options);
@@ -435,7 +447,8 @@ class FfmpegCapture : public ICameraCapture {
         s->latest = {std::move(pixels), width, height, ++s->serial};
         MainQueue::Wake();  // a preview and a reader have something new to show and decode
       }
-      if (pause.count() > 0) s->wake.wait_for(lock, pause, [&] { return s->stop || s->sourceVersion != openedVersion; });
+      if (pause.count() > 0)
+        s->wake.wait_for(lock, pause, [&] { return s->stop || s->sourceVersion != openedVersion; });
     }
   }
 

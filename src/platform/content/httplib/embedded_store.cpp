@@ -37,8 +37,7 @@ std::string EmbeddedContentStore::ResolveObject(const std::string& root, const s
   while (start <= name.size()) {
     size_t slash = name.find('/', start);
     std::string seg = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    if (seg.empty() || seg.front() == '.' || seg.find('\\') != std::string::npos ||
-        seg.find('\0') != std::string::npos)
+    if (seg.empty() || seg.front() == '.' || seg.find('\\') != std::string::npos || seg.find('\0') != std::string::npos)
       return {};
     if (slash == std::string::npos) break;
     start = slash + 1;

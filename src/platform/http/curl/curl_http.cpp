@@ -4,8 +4,8 @@
 
 #include <cctype>
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -106,16 +106,16 @@ struct Transfer {
   DownloadOptions options;
   AtomicFile file;
   bool madeFolder = false;
-  bool resuming = false;      // the file is the resumable partial of path
-  bool resumable = false;     // its info file names the object, so it can be continued
-  long long resumeFrom = 0;   // what was asked to be skipped
-  ResumeInfo stored;          // what the partial file is part of
-  bool decided = false;       // the response's headers were looked at
-  bool restart = false;       // the server has another object: ask again for all of it
+  bool resuming = false;     // the file is the resumable partial of path
+  bool resumable = false;    // its info file names the object, so it can be continued
+  long long resumeFrom = 0;  // what was asked to be skipped
+  ResumeInfo stored;         // what the partial file is part of
+  bool decided = false;      // the response's headers were looked at
+  bool restart = false;      // the server has another object: ask again for all of it
   bool restarted = false;
-  long long base = 0;         // body bytes in the file before this response's first one
-  long long total = -1;       // the whole body's size, when known
-  long long space = -1;       // what the disk can take, when known
+  long long base = 0;    // body bytes in the file before this response's first one
+  long long total = -1;  // the whole body's size, when known
+  long long space = -1;  // what the disk can take, when known
   Response response;
 
   std::string refusal;  // why the body was refused
@@ -310,8 +310,8 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     return 0;
   }
   if (t->space >= 0 && after > t->space) {
-    t->Refuse(HttpFailure::Disk, "Not enough free space for the download: " + std::to_string(after) +
-                                     " bytes sent, " + std::to_string(t->space) + " available");
+    t->Refuse(HttpFailure::Disk, "Not enough free space for the download: " + std::to_string(after) + " bytes sent, " +
+                                     std::to_string(t->space) + " available");
     return 0;
   }
   // Written as it arrives: the body never sits in memory.
@@ -564,8 +564,7 @@ std::shared_ptr<HttpRequest> CurlHttp::Download(const std::string& url, const st
   return Start(url, file, std::move(options));
 }
 
-std::shared_ptr<HttpRequest> CurlHttp::Start(const std::string& url, const std::string& file,
-                                             DownloadOptions options) {
+std::shared_ptr<HttpRequest> CurlHttp::Start(const std::string& url, const std::string& file, DownloadOptions options) {
   uint64_t id;
   {
     std::lock_guard lock(core_->mutex);

@@ -11,8 +11,7 @@
 namespace {
 
 std::int64_t SystemNow() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 // A plain tap on the notification; it carries no action of the category.
@@ -154,10 +153,13 @@ void DesktopNotifications::OnClosed(NotifyNotification* n, void* data) {
   if (it == owner->shown_.end()) return;
   g_signal_handlers_disconnect_by_data(n, it->second.get());
   // Released once GLib is done with this signal.
-  g_idle_add_full(G_PRIORITY_DEFAULT, [](gpointer p) -> gboolean {
-    g_object_unref(p);
-    return G_SOURCE_REMOVE;
-  }, n, nullptr);
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer p) -> gboolean {
+        g_object_unref(p);
+        return G_SOURCE_REMOVE;
+      },
+      n, nullptr);
   owner->shown_.erase(it);
 }
 

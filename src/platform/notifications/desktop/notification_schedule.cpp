@@ -67,8 +67,8 @@ NotificationSchedule::NotificationSchedule(ISaveGameStore& store, std::string id
   Sort();
 }
 
-std::string NotificationSchedule::Add(const NotificationContent& content, std::int64_t dueAt,
-                                      NotificationRepeat repeat, const std::string& id) {
+std::string NotificationSchedule::Add(const NotificationContent& content, std::int64_t dueAt, NotificationRepeat repeat,
+                                      const std::string& id) {
   std::string assigned = id;
   if (assigned.empty()) {
     // Numbers are never reused, so an old id can never name a newer reminder.

@@ -1,7 +1,7 @@
 #include "platform/physics/bullet/bullet_world.h"
 
-#include <btBulletCollisionCommon.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <btBulletCollisionCommon.h>
 
 #include <algorithm>
 #include <set>

@@ -24,8 +24,7 @@ class StatementUse {
 };
 
 bool BindText(sqlite3_stmt* statement, int index, const std::string& text) {
-  return sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) ==
-         SQLITE_OK;
+  return sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
 // Errors that say the file holds something other than a healthy database of ours.
@@ -70,16 +69,15 @@ SqliteSaveGameStore::SqliteSaveGameStore(std::filesystem::path databaseFile) : f
   }
   if (result != OpenResult::Ok) {
     Close();
-    Log::Error("Save-game database '" + file_.string() + "' cannot be opened (" + error +
-               "); nothing will be stored");
+    Log::Error("Save-game database '" + file_.string() + "' cannot be opened (" + error + "); nothing will be stored");
   }
 }
 
 SqliteSaveGameStore::~SqliteSaveGameStore() { Close(); }
 
 SqliteSaveGameStore::OpenResult SqliteSaveGameStore::TryOpen(std::string* error) {
-  int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   auto fail = [&](int code) {
     *error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
     return MeansUnusable(code) ? OpenResult::Unusable : OpenResult::Failed;
@@ -120,8 +118,9 @@ SqliteSaveGameStore::OpenResult SqliteSaveGameStore::TryOpen(std::string* error)
   };
   for (auto [slot, sql] : {
            Wanted{&select_, "SELECT data FROM savegame WHERE id = ?1"},
-           Wanted{&upsert_,
-                  "INSERT INTO savegame (id, data) VALUES (?1, ?2) ON CONFLICT (id) DO UPDATE SET data = excluded.data"},
+           Wanted{
+               &upsert_,
+               "INSERT INTO savegame (id, data) VALUES (?1, ?2) ON CONFLICT (id) DO UPDATE SET data = excluded.data"},
            Wanted{&delete_, "DELETE FROM savegame WHERE id = ?1"},
            Wanted{&rename_, "UPDATE savegame SET id = ?2 WHERE id = ?1"},
            Wanted{&list_, "SELECT id FROM savegame ORDER BY id"},

@@ -2,7 +2,8 @@
 // Save-game store in one SQLite database file: a row per identifier, WAL journal, every commit
 // synced (a save that returned survives a crash or power cut; a kill mid-save leaves the previous
 // version). A file that is not a usable database is renamed aside and a fresh one started, with
-// whatever rows could still be read from it, so the app always runs. Not shared between threads without outside locking; main loop only.
+// whatever rows could still be read from it, so the app always runs. Not shared between threads without outside
+// locking; main loop only.
 #include <filesystem>
 #include <mutex>
 #include <optional>

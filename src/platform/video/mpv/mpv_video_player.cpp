@@ -26,12 +26,12 @@ struct MpvVideoPlayer::Impl {
 
   std::string source;
   VideoState state = VideoState::NotReady;
-  bool opened = false;      // a loadfile was issued for the current source and not stopped
-  bool loaded = false;      // FILE_LOADED seen for it
+  bool opened = false;  // a loadfile was issued for the current source and not stopped
+  bool loaded = false;  // FILE_LOADED seen for it
   bool wantPlay = false;
   bool looping = false;
-  bool soundless = false;   // the sound device failed once: audio goes nowhere from then on
-  int loadsPending = 0;     // loadfile commands whose START_FILE has not arrived
+  bool soundless = false;  // the sound device failed once: audio goes nowhere from then on
+  int loadsPending = 0;    // loadfile commands whose START_FILE has not arrived
   int userSeeksPending = 0;
   bool loopSeek = false;
   std::int64_t framesSinceLoad = 0;
@@ -177,9 +177,7 @@ struct MpvVideoPlayer::Impl {
   // mpv's core while its video output waits for us to render, which costs up to 200 ms a frame.
   double Observed(double value) const { return loaded ? value : 0; }
 
-  static int DecoderThreads() {
-    return int(std::clamp(std::thread::hardware_concurrency() / 2, 2u, 4u));
-  }
+  static int DecoderThreads() { return int(std::clamp(std::thread::hardware_concurrency() / 2, 2u, 4u)); }
 
   void UpdateRenderSize() {
     bool display = displayWidth > 0 && displayHeight > 0;
@@ -300,7 +298,8 @@ struct MpvVideoPlayer::Impl {
           // Ends of files we already replaced or stopped are old news.
           if (loadsPending > 0 || !opened) break;
           // Without a sound device mpv plays the picture on and reports the end as that failure.
-          const bool silentEnd = end->reason == MPV_END_FILE_REASON_ERROR && end->error == MPV_ERROR_AO_INIT_FAILED && loaded;
+          const bool silentEnd =
+              end->reason == MPV_END_FILE_REASON_ERROR && end->error == MPV_ERROR_AO_INIT_FAILED && loaded;
           if (silentEnd) NoSound();
           if (end->reason == MPV_END_FILE_REASON_EOF || silentEnd) {
             opened = loaded = false;
@@ -421,7 +420,9 @@ void MpvVideoPlayer::SeekPercent(double percent) {
 
 double MpvVideoPlayer::PositionSeconds() const { return impl_->Observed(impl_->lastPosition); }
 
-double MpvVideoPlayer::DurationSeconds() const { return impl_->state == VideoState::End ? impl_->lastDuration : impl_->Observed(impl_->lastDuration); }
+double MpvVideoPlayer::DurationSeconds() const {
+  return impl_->state == VideoState::End ? impl_->lastDuration : impl_->Observed(impl_->lastDuration);
+}
 
 double MpvVideoPlayer::PlayedFraction() const {
   if (impl_->state == VideoState::End) return 1.0;
