@@ -18,6 +18,7 @@ constexpr const char* kSystemBundle = "/etc/ssl/certs/ca-certificates.crt";
 }  // namespace
 
 struct MpvVideoPlayer::Impl {
+  static constexpr uint64_t kLoadReply = 1;  // reply_userdata of the loadfile commands
   MpvVideoPlayer* owner = nullptr;
   MpvOptions options;
   mpv_handle* mpv = nullptr;
@@ -140,12 +141,17 @@ struct MpvVideoPlayer::Impl {
   void NoSound() {
     if (soundless || !mpv) return;
     soundless = true;
-    mpv_set_property_string(mpv, "ao", "null");
+    SetAsync(mpv, "ao", "null");
     Log::Warning("Video: no sound device, videos play without sound");
   }
 
+  // mpv's synchronous calls wait for its core, which may be busy for a while (opening a sound
+  // device takes 200 ms on a machine without one): the main loop only ever queues requests.
+  static void SetAsync(mpv_handle* handle, const char* name, const char* value) {
+    mpv_set_property_async(handle, 0, name, MPV_FORMAT_STRING, &value);
+  }
   void SetFlag(const char* name, bool on) {
-    if (mpv) mpv_set_property_string(mpv, name, on ? "yes" : "no");
+    if (mpv) SetAsync(mpv, name, on ? "yes" : "no");
   }
 
   void Open(bool play) {
@@ -156,7 +162,7 @@ struct MpvVideoPlayer::Impl {
     std::string target = source;
     if (target.rfind("file://", 0) == 0) target.erase(0, 7);
     const char* cmd[] = {"loadfile", target.c_str(), "replace", nullptr};
-    if (mpv_command(mpv, cmd) < 0) return;
+    if (mpv_command_async(mpv, kLoadReply, cmd) < 0) return;
     opened = true;
     loaded = false;
     framePending = false;
@@ -271,6 +277,17 @@ struct MpvVideoPlayer::Impl {
             firstLogError = std::string(line->prefix ? line->prefix : "") + ": " + text;
           break;
         }
+        case MPV_EVENT_COMMAND_REPLY:
+          // A load mpv refused outright (the file is never started) is that load's error.
+          if (ev->reply_userdata == kLoadReply && ev->error < 0 && opened && loadsPending > 0) {
+            --loadsPending;
+            if (loadsPending == 0) {
+              opened = loaded = false;
+              state = VideoState::Error;
+              endError = std::string("Video error: ") + mpv_error_string(ev->error);
+            }
+          }
+          break;
         case MPV_EVENT_START_FILE:
           if (loadsPending > 0) --loadsPending;
           break;
@@ -386,7 +403,7 @@ void MpvVideoPlayer::Stop() {
   m.wantPlay = false;
   if (m.opened && m.mpv) {
     const char* cmd[] = {"stop", nullptr};
-    mpv_command(m.mpv, cmd);
+    mpv_command_async(m.mpv, 0, cmd);
   }
   m.opened = m.loaded = false;
   m.state = VideoState::Stopped;
@@ -394,7 +411,7 @@ void MpvVideoPlayer::Stop() {
 
 void MpvVideoPlayer::SetLooping(bool loop) {
   impl_->looping = loop;
-  if (impl_->mpv) mpv_set_property_string(impl_->mpv, "loop-file", loop ? "inf" : "no");
+  if (impl_->mpv) Impl::SetAsync(impl_->mpv, "loop-file", loop ? "inf" : "no");
 }
 
 bool MpvVideoPlayer::Looping() const { return impl_->looping; }
