@@ -84,7 +84,7 @@ def read_json(path):
         return json.load(f)
 
 
-def load_spec():
+def load_sources():
     return {"boxes": read_json(BOXES)["boxes"], "instructions": read_json(INSTRUCTIONS)["instructions"],
             "ads": read_json(HOUSE_ADS).get("rewarded", [])}
 
@@ -446,12 +446,12 @@ def make_video(job):
 
 # ---- the plan ---------------------------------------------------------------------------------
 
-def plan(font_files, sheet=None, spec=None):
+def plan(font_files, sheet=None, sources=None):
     """One job per catalogue row and instruction script, each with the hash of all its inputs.
-    spec holds "boxes" (the look) and "instructions" (the scripts)."""
+    sources holds "boxes" (the look) and "instructions" (the scripts)."""
     sheet = sheet if sheet is not None else read_json(SHEET)
-    spec = spec if spec is not None else load_spec()
-    boxes = spec["boxes"]
+    sources = sources if sources is not None else load_sources()
+    boxes = sources["boxes"]
     with open(os.path.abspath(__file__), "rb") as f:
         script_digest = hashlib.sha256(f.read()).hexdigest()
     common = {"script": script_digest, "style": STYLE_VERSION, "voice": VOICE,
@@ -479,11 +479,11 @@ def plan(font_files, sheet=None, spec=None):
         seen[rel] = row["id"]
         fields = {k: row[k] for k in ("id", "name", "description", "typecode", "timer")}
         add(rel, row["typecode"], "challenge", fields, row["id"])
-    for script in spec["instructions"]:
+    for script in sources["instructions"]:
         if not script["file"].startswith("instructions/") or not SAFE_FILE.match(script["file"]):
             raise RuntimeError(f"instruction {script['title']}: {script['file']} is not a plain name under instructions/")
         add(script["file"], script["box"], "instruction", script, script["title"])
-    for clip in spec.get("ads", []):
+    for clip in sources.get("ads", []):
         if not clip["file"].startswith("ads/") or not SAFE_FILE.match(clip["file"]):
             raise RuntimeError(f"house ad {clip['id']}: {clip['file']} is not a plain name under ads/")
         # Short clips say their end card too, so the voice fills most of them.

@@ -157,9 +157,9 @@ tune() { # tune OUT.wav BEAT PAD_VOICE LEAD_VOICE SECTION...: a SECTION is four 
   for section in "$@"; do
     local k=0
     for cell in $section; do
-      local spec="${cell%%:*}" pat="${cell##*:}" root minor=0
-      [[ "$spec" == *m ]] && minor=1
-      root="${spec%m}"
+      local chord="${cell%%:*}" pat="${cell##*:}" root minor=0
+      [[ "$chord" == *m ]] && minor=1
+      root="${chord%m}"
       local third=$((root + 4 - minor)) fifth=$((root + 7))
       genc 3 "$work/c_$i.wav" synth "$bar_len" "$padv" "%$((root - 12))" "$padv" "%$((third - 12))" \
         "$padv" "%$((fifth - 12))" fade 0.01 "$bar_len" 0.3 norm -3 gain -9

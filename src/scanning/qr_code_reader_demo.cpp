@@ -53,12 +53,7 @@ void QRCodeReaderDemo::OfferChallenge(const QRCodeData& challenge) {
   foundpanel->TweenForward();
 }
 
-void QRCodeReaderDemo::OnCreated() {
-  AutoRotation landscapeOnly;
-  landscapeOnly.portrait = false;
-  landscapeOnly.portraitUpsideDown = false;
-  Service<IDevice>::Get().SetAutoRotation(landscapeOnly);
-}
+void QRCodeReaderDemo::OnCreated() { Service<IDevice>::Get().SetAutoRotation(LandscapeOnly()); }
 
 void QRCodeReaderDemo::OnEnabled() {
   if (QRReader) QRReader->Destroy();  // the reader of an earlier enable

@@ -2,6 +2,13 @@
 
 #include "engine/log.h"
 
+AutoRotation LandscapeOnly() {
+  AutoRotation rotation;
+  rotation.portrait = false;
+  rotation.portraitUpsideDown = false;
+  return rotation;
+}
+
 void ScannerSession::Open(std::shared_ptr<IReader> reader, Listener onReady, Listener onStatus) {
   readySub_.Reset();
   statusSub_.Reset();

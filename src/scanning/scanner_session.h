@@ -63,6 +63,9 @@ class ScannerSession {
   bool noCamera_ = false;
 };
 
+// How every scanner screen holds the device: landscape either way up, never portrait.
+AutoRotation LandscapeOnly();
+
 // The members every scanner screen registers: the services its reader uses, the status label and
 // preview image, the reader's status, the camera and scan operations and OnFound for a typed value.
 template <class T>

@@ -23,10 +23,7 @@ void UiARManager::Describe(TypeBuilder<UiARManager>& t) {
 
 void UiARManager::OnCreated() {
   IDevice& device = Service<IDevice>::Get();
-  AutoRotation landscapeOnly;
-  landscapeOnly.portrait = false;
-  landscapeOnly.portraitUpsideDown = false;
-  device.SetAutoRotation(landscapeOnly);
+  device.SetAutoRotation(LandscapeOnly());
   device.SetNeverSleep(true);
   QRReader = std::make_shared<QRCodeReader>();
   if (auto* catalogue = QRScannerManager::Instance()) catalogue->QRReader = QRReader;

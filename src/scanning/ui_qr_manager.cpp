@@ -30,10 +30,7 @@ void UiQRManager::OnCreated() {
   maincodes.clear();
   for (auto& row : BoxCodeTable()) maincodes.emplace_back(row.code);
   IDevice& device = Service<IDevice>::Get();
-  AutoRotation landscapeOnly;
-  landscapeOnly.portrait = false;
-  landscapeOnly.portraitUpsideDown = false;
-  device.SetAutoRotation(landscapeOnly);
+  device.SetAutoRotation(LandscapeOnly());
   device.SetNeverSleep(true);
   QRReader = std::make_shared<QRCodeReader>();
   if (auto* catalogue = QRScannerManager::Instance()) catalogue->QRReader = QRReader;

@@ -189,7 +189,7 @@ DiceLook ReadLook(const json& j) {
 
 using Maker = std::function<std::shared_ptr<DataStoreItem>(const Row&, size_t position)>;
 
-struct ListSpec {
+struct ItemList {
   const char* name;
   StoreItemList StoreItems::*list;
   const std::vector<Column>* columns;
@@ -284,7 +284,7 @@ std::optional<StoreItems> StoreItems::Parse(const std::string& jsonText, const s
   json doc = json::parse(jsonText, nullptr, false);
   if (doc.is_discarded()) return fail("not valid JSON");
   if (!doc.is_object()) return fail("not a store object");
-  const std::vector<ListSpec> lists = {
+  const std::vector<ItemList> lists = {
       {"Offers", &StoreItems::Offers, &kBase, Plain()},
       {"Skins", &StoreItems::Skins, &kSkin, Skin()},
       {"SkillsSpeed", &StoreItems::SkillsSpeed, &kSkill, Skill("speed")},
@@ -295,25 +295,25 @@ std::optional<StoreItems> StoreItems::Parse(const std::string& jsonText, const s
       {"PremiumCredits", &StoreItems::PremiumCredits, &kBase, PremiumCredit()},
   };
   for (auto& [key, value] : doc.items())
-    if (std::none_of(lists.begin(), lists.end(), [&key = key](const ListSpec& l) { return key == l.name; }))
+    if (std::none_of(lists.begin(), lists.end(), [&key = key](const ItemList& l) { return key == l.name; }))
       return fail("unknown list " + key);
 
   StoreItems store;
   std::vector<std::pair<std::shared_ptr<DataPacks>, const json*>> packs;
-  for (const ListSpec& spec : lists) {
-    if (!doc.contains(spec.name)) continue;
-    const json& rows = doc[spec.name];
-    if (!rows.is_array()) return fail(std::string(spec.name) + " is not a list");
+  for (const ItemList& kind : lists) {
+    if (!doc.contains(kind.name)) continue;
+    const json& rows = doc[kind.name];
+    if (!rows.is_array()) return fail(std::string(kind.name) + " is not a list");
     std::set<std::string> ids;
     for (size_t i = 0; i < rows.size(); ++i) {
       try {
-        Row row(rows[i], *spec.columns);
-        auto item = spec.make(row, i);
-        if (!ids.insert(item->id).second) throw RowError("id already used in " + std::string(spec.name));
+        Row row(rows[i], *kind.columns);
+        auto item = kind.make(row, i);
+        if (!ids.insert(item->id).second) throw RowError("id already used in " + std::string(kind.name));
         if (auto pack = std::dynamic_pointer_cast<DataPacks>(item)) packs.emplace_back(pack, &row["items"]);
-        (store.*spec.list).push_back(std::move(item));
+        (store.*kind.list).push_back(std::move(item));
       } catch (const RowError& e) {
-        return fail(RowLabel(spec.name, i, rows[i]) + ": " + e.what());
+        return fail(RowLabel(kind.name, i, rows[i]) + ": " + e.what());
       }
     }
   }
@@ -321,8 +321,8 @@ std::optional<StoreItems> StoreItems::Parse(const std::string& jsonText, const s
     auto& [pack, ids] = packs[p];
     for (const json& id : *ids) {
       std::shared_ptr<const DataStoreItem> found;
-      for (const ListSpec& spec : lists)
-        for (const auto& item : store.*spec.list)
+      for (const ItemList& kind : lists)
+        for (const auto& item : store.*kind.list)
           if (!found && item->id == id.get<std::string>() && item.get() != pack.get()) found = item;
       if (!found) return fail(RowLabel("Packs", p, doc["Packs"][p]) + ": unknown item " + id.get<std::string>());
       pack->items.push_back(std::move(found));

@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 
+#include "app/app_options.h"
+#include "app/backends.h"
 #include "app/driver.h"
 #include "engine/assets.h"
 #include "support/runtime.h"
@@ -17,6 +20,30 @@ void RegisterAllComponents();
 
 // The app's backend modules, for the in-process runs (the binary finds them beside itself).
 inline const bool kBuiltModules = setenv("QB_MODULE_DIR", QB_MODULE_BUILD_DIR, 0) == 0;
+
+// The app's real backends for an in-process headless run on `dataDir`, with the tree's assets.
+inline std::unique_ptr<Backends> MakeHeadlessBackends(const std::filesystem::path& dataDir) {
+  Assets::SetRoot(QB_ASSETS_DIR);
+  AppOptions options;
+  options.headless = true;
+  options.dataDir = dataDir.string();
+  std::string error;
+  auto backends = Backends::Make(options, &error);
+  EXPECT_NE(backends, nullptr) << error;
+  return backends;
+}
+
+// Runs script lines through the driver, which must carry out every one; returns what they printed.
+inline std::string RunScript(ScriptDriver& driver, const std::string& script, const std::string& name) {
+  std::istringstream in(script);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  int status = driver.Run(in, name);
+  std::string out = testing::internal::GetCapturedStdout();
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 0) << err;
+  return out;
+}
 
 struct RunResult {
   int status = -1;

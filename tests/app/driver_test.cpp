@@ -19,19 +19,9 @@ namespace {
 // folder (the test runtime's recording device and audio stand in for the hardware), unpaced.
 class DriverTest : public ::testing::Test {
  protected:
-  DriverTest() : backends(MakeBackends(data)), driver(rt.engine, [this] { rt.Step(); }) {
+  DriverTest() : backends(MakeHeadlessBackends(data.path() / "data")), driver(rt.engine, [this] { rt.Step(); }) {
     RegisterAllComponents();
     driver.SetRealTimePacing(false);
-  }
-  static std::unique_ptr<Backends> MakeBackends(const TempDir& dir) {
-    Assets::SetRoot(QB_ASSETS_DIR);
-    AppOptions options;
-    options.headless = true;
-    options.dataDir = (dir.path() / "data").string();
-    std::string error;
-    auto b = Backends::Make(options, &error);
-    EXPECT_NE(b, nullptr) << error;
-    return b;
   }
   // Runs a script; returns what it printed (stdout) and the status.
   std::pair<int, std::string> Run(const std::string& script) {

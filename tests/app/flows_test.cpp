@@ -13,27 +13,10 @@
 namespace {
 class FlowTest : public ::testing::Test {
  protected:
-  FlowTest() : backends(Make(dataDir)), driver(rt.engine, [this] { rt.Step(); }) { RegisterAllComponents(); }
-  static std::unique_ptr<Backends> Make(const std::filesystem::path& dir) {
-    Assets::SetRoot(QB_ASSETS_DIR);
-    AppOptions options;
-    options.headless = true;
-    options.dataDir = dir.string();
-    std::string error;
-    auto b = Backends::Make(options, &error);
-    EXPECT_NE(b, nullptr) << error;
-    return b;
+  FlowTest() : backends(MakeHeadlessBackends(dataDir)), driver(rt.engine, [this] { rt.Step(); }) {
+    RegisterAllComponents();
   }
-  std::string Run(const std::string& script) {
-    std::istringstream in(script);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    int status = driver.Run(in, "flow");
-    std::string out = testing::internal::GetCapturedStdout();
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(status, 0) << err;
-    return out;
-  }
+  std::string Run(const std::string& script) { return RunScript(driver, script, "flow"); }
   static std::string Image(const std::string& name) {
     return std::string(QB_SOURCE_DIR) + "/tests/scanning/images/" + name;
   }
@@ -139,7 +122,7 @@ TEST_F(FlowTest, CreditsSurviveARestart) {
       "@GameDataManager.Save\n");
   rt.engine.LoadSceneNow("1-splash-screen");  // nothing of the profile is kept in memory past here
   backends.reset();
-  backends = Make(dataDir);
+  backends = MakeHeadlessBackends(dataDir);
   // A new manager reads the stored record.
   for (Component* c : rt.engine.AllComponents()) Object::Destroy(&c->object());
   rt.Step();

@@ -21,31 +21,12 @@
 namespace {
 class RoundTest : public ::testing::Test {
  protected:
-  RoundTest() : backends(Make(temp.path() / "data")), driver(rt.engine, [this] { rt.Step(); }) {
+  RoundTest() : backends(MakeHeadlessBackends(temp.path() / "data")), driver(rt.engine, [this] { rt.Step(); }) {
     RegisterAllComponents();
     driver.SetRealTimePacing(false);
   }
-  static std::unique_ptr<Backends> Make(const std::filesystem::path& dir) {
-    Assets::SetRoot(QB_ASSETS_DIR);
-    AppOptions options;
-    options.headless = true;
-    options.dataDir = dir.string();
-    std::string error;
-    auto b = Backends::Make(options, &error);
-    EXPECT_NE(b, nullptr) << error;
-    return b;
-  }
   // Runs script lines; returns what they printed.
-  std::string Run(const std::string& script) {
-    std::istringstream in(script);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    int status = driver.Run(in, "round");
-    std::string out = testing::internal::GetCapturedStdout();
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(status, 0) << err;
-    return out;
-  }
+  std::string Run(const std::string& script) { return RunScript(driver, script, "round"); }
   // The game scene with the scanner put away, as after a first "Volver": the video screen.
   void OpenVideoScreen() { Run("scene 2-MainGameScreen\nframes 2\ntap Canvas/QRScannerPanel/Back\nwait 0.5\n"); }
   static std::string Image(const std::string& name) {

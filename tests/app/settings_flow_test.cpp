@@ -14,30 +14,11 @@ namespace {
 
 class SettingsFlowTest : public ::testing::Test {
  protected:
-  SettingsFlowTest() : backends(Make(dataDir)), driver(rt.engine, [this] { rt.Step(); }) {
+  SettingsFlowTest() : backends(MakeHeadlessBackends(dataDir)), driver(rt.engine, [this] { rt.Step(); }) {
     RegisterAllComponents();
     driver.SetRealTimePacing(false);  // no thread takes part
   }
-  static std::unique_ptr<Backends> Make(const std::filesystem::path& dir) {
-    Assets::SetRoot(QB_ASSETS_DIR);
-    AppOptions options;
-    options.headless = true;
-    options.dataDir = dir.string();
-    std::string error;
-    auto b = Backends::Make(options, &error);
-    EXPECT_NE(b, nullptr) << error;
-    return b;
-  }
-  std::string Run(const std::string& script) {
-    std::istringstream in(script);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    int status = driver.Run(in, "settings");
-    std::string out = testing::internal::GetCapturedStdout();
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(status, 0) << err;
-    return out;
-  }
+  std::string Run(const std::string& script) { return RunScript(driver, script, "settings"); }
   // Ends the run: nothing of the profile stays in memory, and the next scene starts a new one.
   void Restart() {
     rt.engine.LoadSceneNow("1-splash-screen");
@@ -45,7 +26,7 @@ class SettingsFlowTest : public ::testing::Test {
     rt.Step();
     audioAgain.reset();
     backends.reset();
-    backends = Make(dataDir);
+    backends = MakeHeadlessBackends(dataDir);
     audioAgain.emplace(&rt.audio);  // the recorder again, over the new backends' mixer
     rt.audio.calls.clear();
   }

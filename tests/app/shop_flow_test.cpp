@@ -16,30 +16,11 @@ const char* kRubyFace = "[0.7764706015586853,0.18431372940540314,0.1843137294054
 
 class ShopFlowTest : public ::testing::Test {
  protected:
-  ShopFlowTest() : backends(Make(dataDir)), driver(rt.engine, [this] { rt.Step(); }) {
+  ShopFlowTest() : backends(MakeHeadlessBackends(dataDir)), driver(rt.engine, [this] { rt.Step(); }) {
     RegisterAllComponents();
     driver.SetRealTimePacing(false);  // the countdown and the shop need no worker thread
   }
-  static std::unique_ptr<Backends> Make(const std::filesystem::path& dir) {
-    Assets::SetRoot(QB_ASSETS_DIR);
-    AppOptions options;
-    options.headless = true;
-    options.dataDir = dir.string();
-    std::string error;
-    auto b = Backends::Make(options, &error);
-    EXPECT_NE(b, nullptr) << error;
-    return b;
-  }
-  std::string Run(const std::string& script) {
-    std::istringstream in(script);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    int status = driver.Run(in, "shop");
-    std::string out = testing::internal::GetCapturedStdout();
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(status, 0) << err;
-    return out;
-  }
+  std::string Run(const std::string& script) { return RunScript(driver, script, "shop"); }
 
   TempDir temp;
   std::filesystem::path dataDir = temp.path() / "data";

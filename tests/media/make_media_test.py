@@ -19,17 +19,17 @@ class Plan(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.fonts = make_media.fonts()
-        cls.spec = make_media.load_spec()
+        cls.sources = make_media.load_sources()
 
-    def plan(self, rows, spec=None):
-        return {j["rel"]: j["hash"] for j in make_media.plan(self.fonts, {"dataArray": rows}, spec or self.spec)}
+    def plan(self, rows, sources=None):
+        return {j["rel"]: j["hash"] for j in make_media.plan(self.fonts, {"dataArray": rows}, sources or self.sources)}
 
     def test_one_video_per_row_and_instruction(self):
         jobs = self.plan([row("QVSILA0001"), row("QVSILA0002")])
         self.assertIn("challenges/qvsila0001.mp4", jobs)
         self.assertIn("challenges/qvsila0002.mp4", jobs)
         self.assertIn("instructions/como-jugar.mp4", jobs)
-        self.assertEqual(len(jobs), 2 + len(self.spec["instructions"]) + len(self.spec["ads"]))
+        self.assertEqual(len(jobs), 2 + len(self.sources["instructions"]) + len(self.sources["ads"]))
         self.assertIn("ads/caja-unatras.mp4", jobs)
 
     def test_editing_a_row_remakes_only_its_video(self):
@@ -45,9 +45,9 @@ class Plan(unittest.TestCase):
     def test_a_box_look_remakes_that_box_only(self):
         rows = [row("QVSILA0001"), row("QVCATE0001", typecode="categoria")]
         before = self.plan(rows)
-        spec = copy.deepcopy(self.spec)
-        spec["boxes"]["categoria"]["colour"] = "#000000"
-        after = self.plan(rows, spec)
+        sources = copy.deepcopy(self.sources)
+        sources["boxes"]["categoria"]["colour"] = "#000000"
+        after = self.plan(rows, sources)
         self.assertEqual({k for k in before if before[k] != after[k]},
                          {"challenges/qvcate0001.mp4", "instructions/instrucciones-categoria.mp4"})
 
