@@ -7,6 +7,7 @@
 
 #include "engine/log.h"
 #include "engine/main_queue.h"
+#include "engine/translation.h"
 
 namespace {
 
@@ -111,15 +112,18 @@ bool DesktopNotifications::Show(const ScheduledNotification& entry, std::string*
     return false;
   }
   const NotificationContent& c = entry.content;
-  std::string body = c.subtitle.empty() ? c.body : c.subtitle + "\n" + c.body;
+  // What the schedule keeps is the product's text; the player reads it in the language in use.
+  using Translation::Translate;
+  std::string body = c.subtitle.empty() ? Translate(c.body) : Translate(c.subtitle) + "\n" + Translate(c.body);
+  std::string title = Translate(c.title);
   std::string icon = IconPath(c.smallIcon);
-  NotifyNotification* n = notify_notification_new(c.title.c_str(), body.c_str(), icon.empty() ? nullptr : icon.c_str());
+  NotifyNotification* n = notify_notification_new(title.c_str(), body.c_str(), icon.empty() ? nullptr : icon.c_str());
   if (!c.categoryId.empty()) notify_notification_set_category(n, c.categoryId.c_str());
   auto shown = std::make_unique<Shown>(Shown{this, entry});
-  notify_notification_add_action(n, kDefaultAction, "Abrir", NOTIFY_ACTION_CALLBACK(&DesktopNotifications::OnAction),
-                                 shown.get(), nullptr);
+  notify_notification_add_action(n, kDefaultAction, Translate(N_("Abrir")).c_str(),
+                                 NOTIFY_ACTION_CALLBACK(&DesktopNotifications::OnAction), shown.get(), nullptr);
   if (const NotificationCategory* category = Category(c.categoryId); category && !category->actionId.empty())
-    notify_notification_add_action(n, category->actionId.c_str(), category->actionTitle.c_str(),
+    notify_notification_add_action(n, category->actionId.c_str(), Translate(category->actionTitle).c_str(),
                                    NOTIFY_ACTION_CALLBACK(&DesktopNotifications::OnAction), shown.get(), nullptr);
   g_signal_connect(n, "closed", G_CALLBACK(&DesktopNotifications::OnClosed), shown.get());
   GError* gerror = nullptr;
