@@ -47,7 +47,7 @@ std::vector<TextRun> Runs(const std::string& text) {
 }  // namespace
 
 int TextFitter::FloorOf(int fontSize) {
-  return std::min(fontSize, std::max(kReadableFontSize, static_cast<int>(std::lround(fontSize * 0.75))));
+  return std::min(fontSize, std::max(kReadableFontSize, static_cast<int>(std::lround(fontSize * 0.6))));
 }
 
 int TextFitter::Pixels(float size, float scale) {

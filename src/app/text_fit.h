@@ -32,9 +32,11 @@ struct FittedText {
 
 class TextFitter {
  public:
-  // Smaller than this no text is made to fit (canvas pixels); a label set smaller keeps its size.
-  static constexpr int kReadableFontSize = 20;
-  // The smallest size a label of `fontSize` shrinks to: three quarters of it, not under the readable size.
+  // Smaller than this no text is made to fit (canvas pixels, the smallest the screens use); a label
+  // set smaller keeps its size.
+  static constexpr int kReadableFontSize = 18;
+  // The smallest size a label of `fontSize` shrinks to: 60 % of it (a title stays a title), not under
+  // the readable size.
   static int FloorOf(int fontSize);
   // Output pixels for `size` canvas pixels at `scale` output pixels per canvas pixel.
   static int Pixels(float size, float scale);

@@ -54,7 +54,7 @@ void LanguageManager::NoteSpanishContent() {
   IMobileServices* kit = Service<IMobileServices>::Find();
   if (!kit) return;
   contentNoted_ = true;
-  kit->ShowNotice(N_("Los retos del juego están en español: sus nombres, textos y vídeos."), 6.0);
+  kit->ShowNotice(N_("Los retos del juego están en español."), 6.0);
 }
 
 void LanguageManager::Describe(TypeBuilder<LanguageManager>&) {}

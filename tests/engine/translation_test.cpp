@@ -20,9 +20,9 @@ TEST_F(TranslationTest, EveryLanguageShowsItsOwnTextAndSwitchesBackAndForthWhile
     const char* using_;
     const char* settings;
   };
-  const Case cases[] = {{"es", "En uso", "Ajustes"},     {"en", "In use", "Settings"},
-                        {"ca", "En ús", "Configuració"}, {"eu", "Erabiltzen", "Ezarpenak"},
-                        {"gl", "En uso", "Axustes"},     {"pt", "Em uso", "Definições"}};
+  const Case cases[] = {{"es", "En uso", "Ajustes"}, {"en", "In use", "Settings"},
+                        {"ca", "En ús", "Ajustos"},  {"eu", "Erabiltzen", "Ezarpenak"},
+                        {"gl", "En uso", "Axustes"}, {"pt", "Em uso", "Definições"}};
   // Twice round, so a language met again is not answered from what the one before looked up.
   for (int round = 0; round < 2; ++round) {
     for (const Case& c : cases) {

@@ -100,9 +100,8 @@ TEST_F(LanguageTest, APlayerReadingAnotherLanguageIsToldOnceThatTheChallengesAre
   language->NoteSpanishContent();
   ASSERT_EQ(kit.notices.size(), 1u);
   // The product's text, which the notice shows in the player's language.
-  EXPECT_EQ(kit.notices[0], "Los retos del juego están en español: sus nombres, textos y vídeos.");
-  EXPECT_EQ(Translation::Translate(kit.notices[0]),
-            "Els reptes del joc són en castellà: els noms, els textos i els vídeos.");
+  EXPECT_EQ(kit.notices[0], "Los retos del juego están en español.");
+  EXPECT_EQ(Translation::Translate(kit.notices[0]), "Els reptes del joc són en castellà.");
 }
 
 }  // namespace
