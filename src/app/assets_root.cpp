@@ -29,7 +29,7 @@ fs::path FindAssetsRoot(const std::string& given, const fs::path& executableDir,
 }
 
 fs::path FindLocaleRoot(const fs::path& executableDir) {
-  const fs::path installed = (executableDir / QB_LOCALE_FROM_BINARY).lexically_normal();
+  fs::path installed = (executableDir / QB_LOCALE_FROM_BINARY).lexically_normal();
   const fs::path buildTree = executableDir / "share/locale";
   std::error_code ec;
   for (const auto& candidate : {installed, buildTree})

@@ -322,3 +322,25 @@ std::string Phrase(std::string_view pattern, std::initializer_list<PhraseArg> ar
   }
   return out;
 }
+
+#if defined(__EMSCRIPTEN__)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Emscripten builds musl's dcngettext but leaves out musl's file mapping for a stub that fails with
+// -1, which dcngettext takes for a mapped catalogue and reads: musl's own mapping, so catalogues load.
+extern "C" const unsigned char* __map_file(const char* path, size_t* size) {  // NOLINT(bugprone-reserved-identifier)
+  struct stat st {};
+  void* map = MAP_FAILED;
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  if (fstat(fd, &st) == 0) {
+    map = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+    *size = static_cast<size_t>(st.st_size);
+  }
+  close(fd);
+  return map == MAP_FAILED ? nullptr : static_cast<const unsigned char*>(map);
+}
+#endif
