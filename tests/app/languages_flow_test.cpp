@@ -37,8 +37,8 @@ constexpr float kScales[] = {1.0f, 800.0f / 1280.0f};
 class LanguagesFlowTest : public ::testing::Test {
  protected:
   LanguagesFlowTest() : backends(MakeHeadlessBackends(dataDir)), driver(rt.engine, [this] { rt.Step(); }) {
+    EXPECT_TRUE(opened);
     RegisterAllComponents();
-    Translation::Open(QB_LOCALE_DIR);
     driver.SetRealTimePacing(false);
     LoadContent();
   }
@@ -120,6 +120,8 @@ class LanguagesFlowTest : public ::testing::Test {
     Run("call @GameDataManager.UpdateLang Español\nframes 1\n");
   }
 
+  // First, before the backends' threads start: glibc reads the language from the environment.
+  bool opened = Translation::Open(QB_LOCALE_DIR);
   TempDir temp;
   std::filesystem::path dataDir = temp.path() / "data";
   std::unique_ptr<Backends> backends;
