@@ -6,6 +6,7 @@
 
 #include "engine/log.h"
 #include "engine/main_queue.h"
+#include "engine/translation.h"
 #include "notification_server.h"
 #include "platform/notifications/desktop/desktop_notifications.h"
 #include "platform/savegame/temp_save_game.h"
@@ -162,6 +163,26 @@ TEST_F(DesktopNotificationsTest, AReminderDueInTheNextRunIsDeliveredOnceThereAnd
   EXPECT_EQ(next.schedule().Entries()[0].id, "week_reminder");
   EXPECT_EQ(next.schedule().Entries()[0].dueAt, kT0 + 300 + 3 * 7 * 86400);
   EXPECT_GT(next.schedule().Entries()[0].dueAt, clock.now);
+}
+
+// Last of the binary: the catalogues it opens stay open for the process.
+TEST_F(DesktopNotificationsTest, ADeliveredReminderReadsInThePlayersLanguageWhileTheScheduleKeepsItsText) {
+  ASSERT_TRUE(Translation::Open(QB_LOCALE_DIR));
+  Translation::Use("en");
+  TempSaveGame save;
+  Clocked clock;
+  DesktopNotifications n(save.Store(), clock.Options());
+  n.Initialize(kCategories);
+  n.Schedule(Reward(), 0s, NotificationRepeat::EveryWeek, "week_reminder");
+  n.Poll();
+  Translation::Use("es");
+  auto calls = Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].summary, "Free gift!");
+  EXPECT_EQ(calls[0].body, "A gift is waiting for you!\nCome in and unlock your gift before it's gone");
+  EXPECT_EQ(calls[0].actions, (std::vector<std::string>{"default", "Open", "open_reward", "Open gift"}));
+  ASSERT_EQ(n.schedule().Entries().size(), 1u);
+  EXPECT_EQ(n.schedule().Entries()[0].content, Reward()) << "the product's texts, for the next delivery's language";
 }
 
 }  // namespace
