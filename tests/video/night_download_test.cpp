@@ -75,7 +75,8 @@ class NightTest : public VideoFixture {
     EXPECT_TRUE(rt.StepUntil([&] { return !night->Running(); }, 60)) << "the night never ends";
     return night->messageLabel->text;
   }
-  void ExpectStoredWhole(int n) { EXPECT_EQ(ReadFile(Cached(n).string()), videos[n - 1]) << Name(n); }
+  // Compared whole, not printed: a video's bytes would flood the output.
+  void ExpectStoredWhole(int n) { EXPECT_TRUE(ReadFile(Cached(n).string()) == videos[n - 1]) << Name(n); }
 
   TestRuntime rt;
   std::vector<std::string> videos;

@@ -252,8 +252,8 @@ TEST_F(CurlResumeTest, AFolderFifoOrLinkAtThePartialNamesNeitherBlocksNorIsWritt
       continue;
     }
     EXPECT_EQ(req->Error(), "");
-    EXPECT_EQ(Read(file), body);
-    EXPECT_EQ(Read(elsewhere), head) << "nothing is written outside the folder";
+    EXPECT_TRUE(Read(file) == body);
+    EXPECT_TRUE(Read(elsewhere) == head) << "nothing is written outside the folder";
     EXPECT_FALSE(fs::exists(fs::symlink_status(partial)));
     EXPECT_FALSE(fs::exists(fs::symlink_status(info)));
     auto ranges = store.Ranges();
@@ -297,7 +297,7 @@ TEST_F(CurlResumeTest, ARangeThatMayBeAnotherObjectsBytesIsNeverAppended) {
     EXPECT_EQ(Fetch(server.Url("/v.mp4"), file, options)->Failure(), HttpFailure::Transfer);
     auto again = Fetch(server.Url("/v.mp4"), file, options);
     EXPECT_EQ(again->Error(), "");
-    EXPECT_EQ(Read(file), body) << "no byte of another object is kept";
+    EXPECT_TRUE(Read(file) == body) << "no byte of another object is kept";
     EXPECT_EQ(server.Ranges().back(), "") << "the whole body was asked for again";
   }
 }
@@ -314,7 +314,7 @@ TEST_F(CurlResumeTest, AJunkPartialFileWithAGoodRecordIsFetchedWholeInTheSameDow
   options.acceptBody = [&](const std::string& path) { return Read(path) == body ? "" : "not the video"; };
   auto req = Fetch(store.Url("/v.mp4"), file, options);
   EXPECT_EQ(req->Error(), "");
-  EXPECT_EQ(Read(file), body);
+  EXPECT_TRUE(Read(file) == body);
   EXPECT_EQ(store.Ranges(), (std::vector<std::string>{"bytes=100000-", ""}));
 }
 

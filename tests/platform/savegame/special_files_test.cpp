@@ -28,9 +28,13 @@ bool OpenAndSave(const fs::path& file, const std::string& id, Bytes* earlier) {
   auto done = std::make_shared<std::promise<bool>>();
   auto result = done->get_future();
   std::thread([done, file, id, earlier] {
-    SqliteSaveGameStore store(file);
-    if (auto bytes = store.Read("kept")) *earlier = *bytes;
-    done->set_value(store.IsOpen() && store.Write(id, Bytes{1, 2, 3}));
+    bool saved;
+    {
+      SqliteSaveGameStore store(file);
+      if (auto bytes = store.Read("kept")) *earlier = *bytes;
+      saved = store.IsOpen() && store.Write(id, Bytes{1, 2, 3});
+    }  // closed: the journal is written back into the database
+    done->set_value(saved);
   }).detach();
   if (result.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
     ADD_FAILURE() << "opening the save-game store is blocked";
@@ -67,11 +71,10 @@ TEST(SqliteSaveGameStore, SpecialFilesAtItsNamesNeitherBlockNorCarryTheSavesElse
     Bytes earlier;
     EXPECT_TRUE(OpenAndSave(file, "fresh", &earlier));
     EXPECT_EQ(earlier, c.keepsProfile ? Bytes{7} : Bytes{});
+    EXPECT_EQ(SqliteSaveGameStore(file).Read("fresh"), Bytes({1, 2, 3}));
     if (c.kind == 'l') {
       EXPECT_EQ(ReadFile(outside), outsideBefore) << "nothing is saved into the other file";
     }
-    SqliteSaveGameStore reopened(file);
-    EXPECT_EQ(reopened.Read("fresh"), Bytes({1, 2, 3}));
   }
 }
 }  // namespace
