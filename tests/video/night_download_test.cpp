@@ -94,8 +94,10 @@ TEST_F(NightTest, FoldersFifosAndLinksAtTheCachesNamesNeitherStopNorBlockTheNigh
   std::ofstream(Cached(3).string() + ".partial", std::ios::binary) << videos[2].substr(0, 1000);
   ASSERT_EQ(::mkfifo((Cached(3).string() + ".partial.info").c_str(), 0644), 0);
   fs::create_hard_link(elsewhere, Cached(4).string() + ".partial");
+  ASSERT_EQ(::mkfifo((data / "verified_videos").c_str(), 0644), 0);
   std::ofstream(Cached(4).string() + ".partial.info")
-      << "quimbaro-resume 1\n" << ContentStoreUrl("challenges%2F" + Name(4) + "?v=1") << "\n\"x\"\n\n"
+      << "quimbaro-resume 1\n"
+      << ContentStoreUrl("challenges%2F" + Name(4) + "?v=1") << "\n\"x\"\n\n"
       << videos[3].size() << "\n";
   // Sizes no file can have: the progress sums must not overflow.
   nlohmann::json entries = TrueManifest();
@@ -111,6 +113,7 @@ TEST_F(NightTest, FoldersFifosAndLinksAtTheCachesNamesNeitherStopNorBlockTheNigh
   fs::remove(elsewhere);
   for (auto& e : fs::directory_iterator(Cache()))
     EXPECT_TRUE(e.is_regular_file() && e.path().string().find(".partial") == std::string::npos) << e.path();
+  EXPECT_TRUE(fs::is_regular_file(data / "verified_videos"));
 }
 
 TEST_F(NightTest, OnlyFilesFoundWholeAreOnTheDeviceAndACutOneIsFetchedAgain) {
@@ -187,7 +190,8 @@ TEST_F(NightTest, ARefusedResumeStartsAfreshAndAWrongVideoIsNeverStored) {
   fs::create_directories(Cache());
   std::ofstream(Cached(1).string() + ".partial", std::ios::binary) << std::string(5000, 'j');
   std::ofstream(Cached(1).string() + ".partial.info")
-      << "quimbaro-resume 1\n" << ContentStoreUrl("challenges%2F" + Name(1) + "?v=1") << "\n\"1\"\n\n"
+      << "quimbaro-resume 1\n"
+      << ContentStoreUrl("challenges%2F" + Name(1) + "?v=1") << "\n\"1\"\n\n"
       << videos[0].size() << "\n";
   EXPECT_EQ(RunNight(Night()), "No se pudieron descargar 1 vídeos: el servidor no ha enviado vídeos válidos.");
   ExpectStoredWhole(1);

@@ -51,7 +51,7 @@ DataFile DataFile::Open(const std::string& path, int flags, std::string* problem
     // What open itself refuses: a symbolic link under O_NOFOLLOW, a folder or a FIFO to write.
     if (e == ELOOP) return refuse(State::Refused, "a symbolic link");
     if (e == EISDIR) return refuse(State::Refused, "a folder");
-    if (e == ENXIO || e == ENODEV || e == EOPNOTSUPP) return refuse(State::Refused, "not a regular file");
+    if (e == ENXIO || e == ENODEV || e == EOPNOTSUPP) return refuse(State::Refused, "a FIFO, device or socket");
     return refuse(State::Failed, std::strerror(e));
   }
   struct stat st {};

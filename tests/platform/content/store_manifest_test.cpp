@@ -7,13 +7,17 @@ const std::string kHash(64, 'a');
 
 TEST(StoreManifest, SizesAndHashesOutOfRangeAreLeftUnknown) {
   auto manifest = ParseStoreManifest(R"({"videos": {
-      "challenges/a.mp4": {"id": "A", "hash": ")" + kHash + R"(", "seconds": 12.5, "bytes": 100758},
-      "challenges/b.mp4": {"bytes": 9223372036854775807, "hash": "ABCDEF)" + std::string(58, '0') + R"("},
+      "challenges/a.mp4": {"id": "A", "hash": ")" +
+                                         kHash + R"(", "seconds": 12.5, "bytes": 100758},
+      "challenges/b.mp4": {"bytes": 9223372036854775807, "hash": "ABCDEF)" +
+                                         std::string(58, '0') + R"("},
       "challenges/c.mp4": {"bytes": 1e300, "hash": "not hex"},
       "challenges/d.mp4": {"bytes": -5, "hash": 7},
-      "challenges/e.mp4": {"bytes": 1.5, "hash": ")" + kHash + R"(0"},
+      "challenges/e.mp4": {"bytes": 1.5, "hash": ")" +
+                                         kHash + R"(0"},
       "challenges/f.mp4": {"bytes": "123"},
-      "challenges/g.mp4": {"bytes": 0, "nested": {"bytes": 10, "hash": ")" + kHash + R"("}},
+      "challenges/g.mp4": {"bytes": 0, "nested": {"bytes": 10, "hash": ")" +
+                                         kHash + R"("}},
       "challenges/h.mp4": [1, 2]
     }, "totalBytes": 1e300})",
                                      nullptr);
@@ -23,12 +27,9 @@ TEST(StoreManifest, SizesAndHashesOutOfRangeAreLeftUnknown) {
     long long bytes;
     std::string sha256;
   } wants[] = {
-      {"challenges/a.mp4", 100758, kHash},
-      {"challenges/b.mp4", -1, "abcdef" + std::string(58, '0')},
-      {"challenges/c.mp4", -1, ""},
-      {"challenges/d.mp4", -1, ""},
-      {"challenges/e.mp4", -1, ""},
-      {"challenges/f.mp4", -1, ""},
+      {"challenges/a.mp4", 100758, kHash}, {"challenges/b.mp4", -1, "abcdef" + std::string(58, '0')},
+      {"challenges/c.mp4", -1, ""},        {"challenges/d.mp4", -1, ""},
+      {"challenges/e.mp4", -1, ""},        {"challenges/f.mp4", -1, ""},
       {"challenges/g.mp4", -1, ""},
   };
   for (auto& w : wants) {
@@ -53,8 +54,9 @@ TEST(StoreManifest, AHostileManifestIsRefusedWholeWithoutBuildingIt) {
     std::string text;
     const char* why;
   } cases[] = {
-      {"nested", deep, "nested"},     {"too many videos", many, "videos"}, {"too large", large, "larger"},
-      {"not JSON", "{\"videos\": {", "JSON"}, {"an array", "[]", "object"},   {"a number", "5", "object"},
+      {"nested", deep, "nested"},     {"too many videos", many, "videos"},
+      {"too large", large, "larger"}, {"not JSON", "{\"videos\": {", "JSON"},
+      {"an array", "[]", "object"},   {"a number", "5", "object"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -50,8 +50,8 @@ TEST(SqliteSaveGameStore, SpecialFilesAtItsNamesNeitherBlockNorCarryTheSavesElse
     char kind;          // f FIFO, d folder, l hard link to a file outside
     bool keepsProfile;  // the saved record is still there afterwards
   } cases[] = {
-      {"FIFO at the database", "", 'f', false}, {"folder at the database", "", 'd', false},
-      {"linked database", "", 'l', true},      {"FIFO at the journal", "-wal", 'f', true},
+      {"FIFO at the database", "", 'f', false},     {"folder at the database", "", 'd', false},
+      {"linked database", "", 'l', true},           {"FIFO at the journal", "-wal", 'f', true},
       {"folder at the journal", "-wal", 'd', true}, {"FIFO at the index", "-shm", 'f', true},
       {"folder at the index", "-shm", 'd', true},
   };
