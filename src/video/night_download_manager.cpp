@@ -28,12 +28,9 @@ constexpr long long kUnlistedVideoLimit = 128LL << 20;
 // Bodies refused for their size before the night stops: the store sends something else than videos.
 constexpr int kOversizedLimit = 2;
 
-const char* const kManifestRefused =
-    "El servidor de vídeos ha enviado una lista de vídeos que no es válida: la descarga se ha detenido. "
-    "Los vídeos ya guardados se conservan.";
-const char* const kOversized =
-    "El servidor de vídeos envía archivos mucho más grandes que los vídeos: la descarga se ha detenido. "
-    "Los vídeos ya guardados se conservan.";
+// Short enough for the panel's two lines.
+const char* const kManifestRefused = "La lista de vídeos del servidor no es válida: la descarga se ha detenido.";
+const char* const kOversized = "El servidor de vídeos envía archivos demasiado grandes: la descarga se ha detenido.";
 
 // Work for a thread of its own, so that the main loop never waits on it; a night cancelled
 // meanwhile leaves the job to end by itself, and its result unread.
@@ -345,9 +342,8 @@ Routine NightDownloadManager::Run() {
     message =
         "No se pudieron descargar " + std::to_string(failed) + " vídeos: el servidor no ha enviado vídeos válidos.";
   } else {
-    message = "No se pudieron descargar " + std::to_string(failed) + " vídeos: " + std::to_string(refused) +
-              " no eran vídeos válidos y " + std::to_string(lost) +
-              " no llegaron. Revisa la conexión y pulsa «Descargar» otra vez.";
+    message = "No se pudieron descargar " + std::to_string(failed) + " vídeos (" + std::to_string(refused) +
+              " no eran válidos). Revisa la conexión y pulsa «Descargar» otra vez.";
   }
   Finish(message);
 }

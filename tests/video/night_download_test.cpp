@@ -14,9 +14,7 @@
 namespace {
 const std::string kVideos = std::string(QB_ASSETS_DIR) + "/videos/challenges/";
 constexpr int kCount = 4;
-const std::string kManifestRefused =
-    "El servidor de vídeos ha enviado una lista de vídeos que no es válida: la descarga se ha detenido. "
-    "Los vídeos ya guardados se conservan.";
+const std::string kManifestRefused = "La lista de vídeos del servidor no es válida: la descarga se ha detenido.";
 
 std::string Name(int n) { return "qvsitu000" + std::to_string(n) + ".mp4"; }
 
@@ -168,9 +166,7 @@ TEST_F(NightTest, TwoBodiesLargerThanTheManifestSaysStopTheNight) {
   ServeManifest(TrueManifest());
   server.Set("/challenges/" + Name(1), "", CountingServer::Mode::Huge);     // announced too large
   server.Set("/challenges/" + Name(2), "", CountingServer::Mode::Endless);  // grows too large
-  EXPECT_EQ(RunNight(Night()),
-            "El servidor de vídeos envía archivos mucho más grandes que los vídeos: la descarga se ha detenido. "
-            "Los vídeos ya guardados se conservan.");
+  EXPECT_EQ(RunNight(Night()), "El servidor de vídeos envía archivos demasiado grandes: la descarga se ha detenido.");
   EXPECT_EQ(server.Requests("/challenges/" + Name(3)), 0);
   EXPECT_TRUE(!fs::exists(Cache()) || fs::is_empty(Cache())) << "nothing of them is kept";
 }

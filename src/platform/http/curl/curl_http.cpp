@@ -366,7 +366,9 @@ struct CurlHttp::Core {
     if (!t.file.Resume(t.path, &error)) return;
     t.resuming = true;
     t.stored = ResumeInfo::Read(t.InfoPath());
-    if (t.file.Written() > 0 && t.stored.url == t.url && t.stored.CanResume() && t.file.Written() < t.stored.total) {
+    // A partial file of another size than the caller expects is part of another object.
+    if (t.file.Written() > 0 && t.stored.url == t.url && t.stored.CanResume() && t.file.Written() < t.stored.total &&
+        (t.options.size < 0 || t.stored.total == t.options.size)) {
       t.resumeFrom = t.file.Written();
       t.resumable = true;
     }
