@@ -118,7 +118,7 @@ TEST_F(NightTest, OnlyFilesFoundWholeAreOnTheDeviceAndACutOneIsFetchedAgain) {
   ServeManifest(TrueManifest());
   fs::create_directories(Cache());
   std::ofstream(Cached(1), std::ios::binary) << videos[0].substr(0, 1000);  // cut
-  std::ofstream(Cached(2), std::ios::binary);                               // empty
+  std::ofstream(Cached(2), std::ios::binary) << "";                         // empty
   fs::create_symlink(sheet, Cached(3));                                     // not a video
   std::ofstream(Cached(4), std::ios::binary) << videos[3];                  // whole, never checked
   NightDownloadManager* night = Night();

@@ -582,7 +582,7 @@ struct CurlHttp::Core {
 CurlHttp::CurlHttp(CurlHttpOptions options) : core_(std::make_shared<Core>()) {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  core_->options = options;
+  core_->options = std::move(options);
   core_->multi = curl_multi_init();
   core_->worker = std::thread([c = core_.get()] { c->Run(); });
 }
