@@ -32,6 +32,8 @@ pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(LIBNOTIFY REQUIRED IMPORTED_TARGET libnotify)
 pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
+# SHA-256 of the downloaded videos; the tests also make their own certificates with it.
+find_package(OpenSSL REQUIRED)
 
 # Bullet's headers are not warning-clean under -Wpedantic.
 get_target_property(_bullet_inc PkgConfig::BULLET INTERFACE_INCLUDE_DIRECTORIES)
@@ -40,7 +42,6 @@ set_target_properties(PkgConfig::BULLET PROPERTIES INTERFACE_SYSTEM_INCLUDE_DIRE
 # Only the tests and benchmarks use these.
 if(BUILD_TESTING)
   find_package(GTest REQUIRED)
-  find_package(OpenSSL REQUIRED)  # tests make their own certificates
 endif()
 if(QB_BUILD_BENCH)
   find_package(benchmark REQUIRED)

@@ -509,12 +509,22 @@ def make_videos_locked(jobs_count, check_only):
         old = read_json(manifest_path).get("videos", {})
     except (OSError, ValueError):
         old = {}
-    todo = [j for j in jobs if not (os.path.exists(j["out"]) and old.get(j["rel"], {}).get("hash") == j["hash"])]
+    # An entry's "hash" is its file's SHA-256, which the app checks downloads against; the digest of
+    # what made it is "inputs" (older manifests kept that digest in "hash").
+    def made_from(rel):
+        entry = old.get(rel, {})
+        return entry.get("inputs", entry.get("hash"))
+
+    todo = [j for j in jobs if not (os.path.exists(j["out"]) and made_from(j["rel"]) == j["hash"])]
     if check_only:
         for j in todo:
             print("out of date:", j["rel"])
         return 1 if todo else 0
-    videos = {j["rel"]: old[j["rel"]] for j in jobs if j not in todo}
+    def entry(j, info):
+        return {"id": j["id"], "hash": file_digest(j["out"]), "inputs": j["hash"], "seconds": info["seconds"],
+                "bytes": os.path.getsize(j["out"])}
+
+    videos = {j["rel"]: entry(j, old[j["rel"]]) for j in jobs if j not in todo}
     failures = []
     if todo:
         print(f"make_media: {len(todo)} of {len(jobs)} videos to make with {jobs_count} jobs", flush=True)
@@ -527,7 +537,7 @@ def make_videos_locked(jobs_count, check_only):
                 except Exception as e:  # one bad row must not hide the others
                     failures.append(f"{j['rel']}: {e}")
                     continue
-                videos[j["rel"]] = {"id": j["id"], "hash": j["hash"], **info}
+                videos[j["rel"]] = entry(j, info)
     # Videos no longer in the plan are removed, so the package holds exactly the catalogue's.
     wanted = {j["rel"] for j in jobs}
     for folder in ("challenges", "instructions", "ads"):

@@ -9,7 +9,11 @@
 #include "video/video_container.h"
 
 RoutineOf<CachedVideo> FetchIntoCache(CacheFetch fetch) {
-  if (fetch.reuse && Files::Exists(fetch.file)) {
+  // Whatever stands under the name and is no file (a folder, a FIFO) would keep the download from
+  // taking its place, and must never reach the player.
+  if (std::string refused = Files::Refusal(fetch.file, FileUse::Read); !refused.empty()) {
+    Files::Discard(fetch.file, refused);
+  } else if (fetch.reuse && Files::Exists(fetch.file)) {
     std::string problem = VideoFileProblem(fetch.file);
     if (problem.empty()) co_return CachedVideo{fetch.file, true, {}, HttpFailure::None, 0};
     Log::Warning("Stored video removed (" + problem + "): " + fetch.file);
@@ -18,6 +22,9 @@ RoutineOf<CachedVideo> FetchIntoCache(CacheFetch fetch) {
   }
   DownloadOptions options;
   options.resume = fetch.resume;
+  options.size = fetch.size;
+  options.maxBytes = fetch.maxBytes;
+  options.sha256 = fetch.sha256;
   options.acceptType = &VideoTypeProblem;
   options.acceptBody = &VideoFileProblem;
   auto request = Service<IHttp>::Get().Download(fetch.url, fetch.file, std::move(options));
@@ -35,6 +42,8 @@ std::string FetchFailureText(HttpFailure failure) {
       return N_("El servidor de vídeos no tiene un certificado de confianza.");
     case HttpFailure::Refused:
       return N_("El servidor no ha enviado un vídeo válido.");
+    case HttpFailure::TooLarge:
+      return N_("El servidor ha enviado un archivo demasiado grande para ser el vídeo.");
     case HttpFailure::Disk:
       return N_("No hay sitio para guardar el vídeo (disco lleno o carpeta de datos sin permiso de escritura).");
     case HttpFailure::Transfer:

@@ -213,7 +213,10 @@ Routine NewVideoManager::CopyPackaged(std::string strURL) {
     co_return;
   }
   std::string path = PackagedCopyPath(name.name);
-  if (Files::Exists(path)) {
+  // A folder or FIFO under the copy's name would hang or fail the player: it goes, and the copy is made.
+  if (std::string refused = Files::Refusal(path, FileUse::Read); !refused.empty()) {
+    Files::Discard(path, refused);
+  } else if (Files::Exists(path)) {
     Load(FileAddress(path));
     co_return;
   }

@@ -1,9 +1,12 @@
 #include "video/night_download_manager.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
-#include <map>
-
-#include <nlohmann/json.hpp>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <thread>
 
 #include "catalogue/qr_scanner_manager.h"
 #include "engine/log.h"
@@ -17,9 +20,55 @@
 #include "toolkit/sprite.h"
 #include "video/fetch_into_cache.h"
 #include "video/video_cache.h"
+#include "video/video_container.h"
 
 namespace {
 constexpr int kAttempts = 4;  // a dropped connection is continued this often before the night stops
+// The most a video the manifest does not size may hold (a challenge clip is a few MB).
+constexpr long long kUnlistedVideoLimit = 128LL << 20;
+// Bodies refused for their size before the night stops: the store sends something else than videos.
+constexpr int kOversizedLimit = 2;
+
+// Short enough for the panel's two lines.
+const char* const kManifestRefused = N_("La lista de vídeos del servidor no es válida: la descarga se ha detenido.");
+const char* const kOversized = N_("El servidor de vídeos envía archivos demasiado grandes: la descarga se ha detenido.");
+
+// Work for a thread of its own, so that the main loop never waits on it; a night cancelled
+// meanwhile leaves the job to end by itself, and its result unread.
+template <class T>
+struct Job {
+  std::atomic<bool> done{false};
+  T result{};
+};
+template <class T>
+std::shared_ptr<Job<T>> OffMainLoop(std::function<T()> work) {
+  auto job = std::make_shared<Job<T>>();
+  std::thread([job, work = std::move(work)] {
+    job->result = work();
+    job->done = true;
+  }).detach();
+  return job;
+}
+
+struct ParsedManifest {
+  std::optional<StoreManifest> manifest;
+  std::string why;
+};
+
+// Why a stored file is not the video the manifest describes; empty when it is.
+std::string StoredFileProblem(const std::string& file, long long bytes, const std::string& sha256) {
+  if (std::string refused = Files::Refusal(file, FileUse::Read); !refused.empty()) return refused;
+  long long size = Files::Size(file);
+  if (bytes >= 0 && size != bytes)
+    return "it has " + std::to_string(size) + " bytes, the store's manifest says " + std::to_string(bytes);
+  if (std::string problem = VideoFileProblem(file); !problem.empty()) return problem;
+  if (sha256.empty()) return {};
+  std::string error;
+  std::string hash = Files::Sha256(file, StoreManifest::kMaxVideoBytes, &error);
+  if (hash.empty()) return error;
+  if (hash != sha256) return "its SHA-256 is not the one of the store's manifest";
+  return {};
+}
 
 struct Box {
   const char* code;
@@ -61,7 +110,11 @@ std::string ObjectPath(const std::string& url) {
 }
 }  // namespace
 
-void NightDownloadManager::OnEnabled() { Refresh(); }
+void NightDownloadManager::OnEnabled() {
+  verified_ = VerifiedVideos();
+  verified_.Load();
+  Refresh();
+}
 
 std::vector<NightDownloadManager::Video> NightDownloadManager::Videos() const {
   std::vector<Video> out;
@@ -77,7 +130,22 @@ std::vector<NightDownloadManager::Video> NightDownloadManager::Videos() const {
     CacheName name = CacheNameRuleA(url);
     if (name.Ok()) out.push_back({url, CachedVideoPath(name.name), "instruction", -1});
   }
+  if (manifest_) {
+    for (Video& v : out) {
+      if (const StoreManifestEntry* entry = manifest_->Find(ObjectPath(v.url))) {
+        v.bytes = entry->bytes;
+        v.sha256 = entry->sha256;
+      }
+    }
+  }
   return out;
+}
+
+std::optional<VerifiedVideos::Entry> NightDownloadManager::OnDevice(const Video& v) const {
+  auto entry = verified_.Find(v.file);
+  if (!entry || (v.bytes >= 0 && entry->bytes != v.bytes) || (!v.sha256.empty() && entry->sha256 != v.sha256))
+    return std::nullopt;
+  return entry;
 }
 
 void NightDownloadManager::Refresh() {
@@ -88,10 +156,10 @@ void NightDownloadManager::Refresh() {
     for (const Video& v : videos) {
       if (v.box != kBoxes[b].code) continue;
       ++total;
-      long long size = Files::Size(v.file);
-      if (size < 0) continue;
+      auto entry = OnDevice(v);
+      if (!entry) continue;
       ++here;
-      bytes += size;
+      bytes += entry->bytes;
     }
     if (b >= boxLabels.size() || !boxLabels[b]) continue;
     boxLabels[b]->SetText(total > 0 && here == total
@@ -104,14 +172,16 @@ void NightDownloadManager::Refresh() {
 
 void NightDownloadManager::ShowProgress(const std::vector<Video>& videos, int current, long long currentBytes) {
   int here = 0;
+  // Every size counted is at most StoreManifest::kMaxVideoBytes, so the sums cannot overflow.
+  currentBytes = std::clamp(currentBytes, 0LL, StoreManifest::kMaxVideoBytes);
   long long hereBytes = currentBytes, allBytes = currentBytes;
   bool sized = true;
   for (int i = 0; i < int(videos.size()); ++i) {
-    long long size = i == current ? -1 : Files::Size(videos[i].file);
-    if (size >= 0) {
+    auto entry = i == current ? std::nullopt : OnDevice(videos[i]);
+    if (entry) {
       ++here;
-      hereBytes += size;
-      allBytes += size;
+      hereBytes += entry->bytes;
+      allBytes += entry->bytes;
     } else if (videos[i].bytes >= 0) {
       allBytes += videos[i].bytes - (i == current ? currentBytes : 0);
     } else {
@@ -162,29 +232,65 @@ void NightDownloadManager::Finish(const std::string& message) {
 }
 
 Routine NightDownloadManager::Run() {
+  verified_ = VerifiedVideos();
+  verified_.Load();
   videos_ = Videos();
-  // The store's manifest gives every video's size, so the bar can count megabytes; without one it
-  // counts files.
-  auto manifest = Service<IHttp>::Get().Get(ContentStoreUrl("manifest.json"));
+  // The store's manifest gives every video's size and SHA-256, so the bar can count megabytes and
+  // each file is checked; without one it counts files, and a file is whole when it is a whole video.
+  auto manifest = Service<IHttp>::Get().Get(ContentStoreUrl("manifest.json"), StoreManifest::kMaxBytes);
   co_await *manifest;
-  if (manifest->Error().empty()) {
-    auto sizes = nlohmann::json::parse(manifest->Body(), nullptr, false);
-    if (sizes.is_object() && sizes.contains("videos") && sizes["videos"].is_object()) {
-      for (Video& v : videos_) {
-        auto it = sizes["videos"].find(ObjectPath(v.url));
-        if (it != sizes["videos"].end() && it->is_object() && it->contains("bytes") && (*it)["bytes"].is_number())
-          v.bytes = (*it)["bytes"].get<long long>();
-      }
-    }
+  std::string refusedManifest;
+  if (manifest->Failure() == HttpFailure::TooLarge) {
+    refusedManifest = manifest->Error();
+  } else if (manifest->Error().empty()) {
+    // Even within its size limit, a parse takes long enough to be felt in the frame.
+    auto parsed = OffMainLoop<ParsedManifest>([text = manifest->TakeBody()] {
+      ParsedManifest p;
+      p.manifest = ParseStoreManifest(text, &p.why);
+      return p;
+    });
+    // Named first: g++ 12 destroys temporaries inside a co_await expression twice.
+    WaitUntil parsedDone{[parsed] { return parsed->done.load(); }};
+    co_await parsedDone;
+    if (parsed->result.manifest)
+      manifest_ = std::move(parsed->result.manifest);
+    else
+      refusedManifest = parsed->result.why;
   }
-  int failed = 0;
+  manifest.reset();
+  if (!refusedManifest.empty()) {
+    Log::Error("Night download: manifest.json refused (" + refusedManifest + ")");
+    Finish(kManifestRefused);
+    co_return;
+  }
+  videos_ = Videos();
+  int lost = 0, refused = 0, oversized = 0;
   for (int i = 0; i < int(videos_.size()); ++i) {
-    const Video& v = videos_[i];
-    if (Files::Exists(v.file)) continue;
+    const Video v = videos_[i];
+    if (OnDevice(v)) continue;
+    ShowProgress(videos_, i, 0);
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(v.file, ec))) {
+      // A copy stored by playing, or before the record was kept: read once, off the main loop.
+      auto check = OffMainLoop<std::string>([v] { return StoredFileProblem(v.file, v.bytes, v.sha256); });
+      WaitUntil checked{[check] { return check->done.load(); }};
+      co_await checked;
+      if (check->result.empty()) {
+        verified_.Add(v.file, v.sha256);
+        verified_.Save();
+        Refresh();
+        continue;
+      }
+      Log::Warning("Stored video removed (" + check->result + "): " + v.file);
+      std::filesystem::remove_all(v.file, ec);
+    }
     CachedVideo video;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-      CacheFetch fetch{v.url, v.file};
+      CacheFetch fetch{v.url, v.file, false};
       fetch.resume = true;
+      fetch.size = v.bytes;
+      fetch.maxBytes = v.bytes >= 0 ? -1 : kUnlistedVideoLimit;
+      fetch.sha256 = v.sha256;
       fetch.progress = [this, i](long long received, long long) { ShowProgress(videos_, i, received); };
       ShowProgress(videos_, i, 0);
       video = co_await FetchIntoCache(fetch);
@@ -194,6 +300,8 @@ Routine NightDownloadManager::Run() {
       if (attempt < kAttempts) co_await WaitRealTime{0.5 * attempt};
     }
     if (video.error.empty()) {
+      verified_.Add(v.file, v.sha256);
+      verified_.Save();
       Refresh();  // the boxes follow file by file
       continue;
     }
@@ -215,12 +323,29 @@ Routine NightDownloadManager::Run() {
           "pulsa «Descargar» para seguir.");
       co_return;
     }
-    ++failed;
+    if (video.failure == HttpFailure::TooLarge && ++oversized >= kOversizedLimit) {
+      Finish(kOversized);
+      co_return;
+    }
+    if (video.failure == HttpFailure::Refused || video.failure == HttpFailure::TooLarge)
+      ++refused;
+    else
+      ++lost;
   }
+  int failed = lost + refused;
   Log::Info("Night download: " + std::to_string(videos_.size()) + " videos, " + std::to_string(failed) + " failed");
-  Finish(failed == 0 ? N_("Todo listo: los vídeos se pueden ver sin conexión.")
-                     : Phrase("No se pudieron descargar %d vídeos. Revisa la conexión y pulsa «Descargar» otra vez.",
-                              {failed}));
+  std::string message;
+  if (failed == 0) {
+    message = N_("Todo listo: los vídeos se pueden ver sin conexión.");
+  } else if (refused == 0) {
+    message = Phrase("No se pudieron descargar %d vídeos. Revisa la conexión y pulsa «Descargar» otra vez.", {failed});
+  } else if (lost == 0) {
+    message = Phrase("No se pudieron descargar %d vídeos: el servidor no ha enviado vídeos válidos.", {failed});
+  } else {
+    message = Phrase("No se pudieron descargar %d vídeos (%d no eran válidos). Revisa la conexión y pulsa «Descargar» otra vez.",
+                     {failed, refused});
+  }
+  Finish(message);
 }
 
 void NightDownloadManager::Describe(TypeBuilder<NightDownloadManager>& t) {

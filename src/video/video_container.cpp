@@ -1,17 +1,26 @@
 #include "video/video_container.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
+
+#include "platform/files/files.h"
 
 namespace {
 constexpr int kMaxBoxes = 100000;  // a real file has a handful; more is not worth walking
 
-bool ReadAt(std::ifstream& in, std::uint64_t offset, unsigned char* out, std::size_t n) {
-  in.clear();
-  in.seekg(static_cast<std::streamoff>(offset));
-  in.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
-  return in.gcount() == static_cast<std::streamsize>(n);
+bool ReadAt(int fd, std::uint64_t offset, unsigned char* out, std::size_t n) {
+  std::size_t got = 0;
+  while (got < n) {
+    ssize_t r = ::pread(fd, out + got, n - got, static_cast<off_t>(offset + got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    got += static_cast<std::size_t>(r);
+  }
+  return true;
 }
 
 std::uint64_t BigEndian(const unsigned char* p, int n) {
@@ -20,7 +29,7 @@ std::uint64_t BigEndian(const unsigned char* p, int n) {
   return v;
 }
 
-std::string Mp4Problem(std::ifstream& in, std::uint64_t size) {
+std::string Mp4Problem(int in, std::uint64_t size) {
   std::uint64_t offset = 0;
   bool movie = false;
   for (int boxes = 0; offset < size; ++boxes) {
@@ -48,8 +57,7 @@ std::string Mp4Problem(std::ifstream& in, std::uint64_t size) {
 }
 
 // An EBML variable-length number at offset: its value and its length in bytes; false when broken.
-bool ReadVint(std::ifstream& in, std::uint64_t offset, bool keepMarker, std::uint64_t* value, int* length,
-              bool* unknown) {
+bool ReadVint(int in, std::uint64_t offset, bool keepMarker, std::uint64_t* value, int* length, bool* unknown) {
   unsigned char b[8];
   if (!ReadAt(in, offset, b, 1) || b[0] == 0) return false;
   int n = 1;
@@ -67,7 +75,7 @@ bool ReadVint(std::ifstream& in, std::uint64_t offset, bool keepMarker, std::uin
   return true;
 }
 
-std::string MatroskaProblem(std::ifstream& in, std::uint64_t size) {
+std::string MatroskaProblem(int in, std::uint64_t size) {
   std::uint64_t id = 0, length = 0;
   int idBytes = 0, lengthBytes = 0;
   bool unknown = false;
@@ -86,11 +94,13 @@ std::string MatroskaProblem(std::ifstream& in, std::uint64_t size) {
 }  // namespace
 
 std::string VideoFileProblem(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return "the file cannot be read";
-  auto end = in.tellg();
-  if (end <= 0) return "the file is empty";
-  auto size = static_cast<std::uint64_t>(end);
+  std::string problem;
+  DataFile file = DataFile::Open(path, O_RDONLY, &problem);
+  if (file.GetState() == DataFile::State::Refused) return "not a video (" + problem + ")";
+  if (!file.IsOpen()) return "the file cannot be read";
+  if (file.Size() <= 0) return "the file is empty";
+  auto size = static_cast<std::uint64_t>(file.Size());
+  int in = file.Fd();
   unsigned char magic[8];
   if (!ReadAt(in, 0, magic, size < 8 ? static_cast<std::size_t>(size) : 8)) return "the file cannot be read";
   if (size >= 4 && BigEndian(magic, 4) == 0x1A45DFA3) return MatroskaProblem(in, size);

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -105,6 +106,46 @@ TEST(NightDownload, AFreshDeviceGetsEveryVideoAndAClosedStoreThenPlaysABoxWithou
       std::string::npos);
   EXPECT_EQ(offline.output.find("Couldn't connect"), std::string::npos) << "no request was made";
   EXPECT_EQ(offline.output.find("Failed to connect"), std::string::npos) << "no request was made";
+}
+}  // namespace
+
+namespace {
+// A data folder as a hostile user or a crash could leave it: folders and FIFOs under the names of a
+// download's partial files, its record, the installation time and the database's index, and a cut
+// copy under a video's name. The night still ends with every video whole, and the game screen opens.
+TEST(NightDownload, AHostileDataFolderNeitherStopsNorBlocksTheNightOrTheGame) {
+  TempDir temp;
+  fs::path data = temp.path() / "data", cache = data / "Data";
+  fs::create_directories(cache);
+  const std::string video = "challenges%2Fqvsitu000", suffix = ".mp4?v=1";
+  fs::create_directories(cache / (video + "1" + suffix + ".partial.info") / "inner");
+  ASSERT_EQ(::mkfifo((cache / (video + "2" + suffix + ".partial")).c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo((cache / (video + "3" + suffix + ".partial.info")).c_str(), 0644), 0);
+  std::ifstream packaged(std::string(QB_ASSETS_DIR) + "/videos/challenges/qvsitu0004.mp4", std::ios::binary);
+  std::string whole(std::istreambuf_iterator<char>(packaged), {});
+  std::ofstream(cache / (video + "4" + suffix), std::ios::binary) << whole.substr(0, 1000);
+  ASSERT_EQ(::mkfifo((data / "installation_time").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo((data / "savegame.sqlite-shm").c_str(), 0644), 0);
+  fs::create_directories(data / "verified_videos");
+  std::ifstream sheet(std::string(QB_ASSETS_DIR) + "/catalogue/challenges.json");
+  const size_t videos = nlohmann::json::parse(sheet)["dataArray"].size() + 6;
+  // Killed if anything blocks, rather than holding the test run.
+  RunResult r = RunBinary("--headless --data-dir " + data.string() + " --script " +
+                              temp.Write("night.txt", NightScript() + "scene 2-MainGameScreen\nframes 5\n"),
+                          "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s KILL 240");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("Canvas/Night/Content/Message.text=Todo listo: los vídeos se pueden ver sin conexión."),
+            std::string::npos)
+      << r.output;
+  for (const char* row : kBoxRows)
+    EXPECT_TRUE(std::regex_search(
+        r.output, std::regex(std::string("Boxes/") + row + ".text=[^:]+: Listo sin conexión · [0-9]+,[0-9] MB\n")))
+        << row;
+  ExpectOnlyWholeVideos(cache, videos);
+  std::ifstream stored(cache / (video + "4" + suffix), std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(stored), {}) == whole) << "the cut copy was fetched again";
+  for (const char* name : {"installation_time", "verified_videos"})
+    EXPECT_TRUE(fs::is_regular_file(data / name)) << name;
 }
 }  // namespace
 

@@ -1,5 +1,9 @@
 #include "video/new_video_manager.h"
 
+#include <sys/stat.h>
+
+#include <functional>
+
 #include "engine/assets.h"
 #include "toolkit/image.h"
 #include "video/video_fixture.h"
@@ -149,6 +153,41 @@ TEST_F(NewVideoManagerTest, RuleCCopiesAPackagedVideoOnce) {
   rt.Step(10);
   EXPECT_EQ(log.Count("Is done and playing "), 2);
   EXPECT_FALSE(fs::exists(data / "..%2F..%2Fsecret.mp4"));
+  Assets::SetRoot(assets);
+}
+
+// A folder or FIFO where a stored copy should be never reaches the player (a FIFO would hang it or
+// the app): it goes, and the video is fetched or copied afresh, by each of the three rules.
+TEST_F(NewVideoManagerTest, AFolderOrFifoUnderAStoredCopysNameIsReplacedByAFreshCopy) {
+  const fs::path assets = Assets::Root();
+  Assets::SetRoot(fs::path(TestClip()).parent_path());
+  const std::string url = server.Url("/clips%2Fintro.mp4?v=1");
+  struct Rule {
+    const char* name;
+    fs::path file;
+    std::function<void()> start;
+  } rules[] = {
+      {"A", Cache() / "intro.mp4", [&] { surface->DownloadStreamingVideoAndLoad2(url); }},
+      {"B", Cache() / "clips%2Fintro.mp4?v=1", [&] { surface->DownloadStreamingVideoAndLoad(url); }},
+      {"C", data / "one_second.mp4", [&] { surface->CopyStreamingAssetVideoAndLoad("one_second.mp4"); }},
+  };
+  for (auto& rule : rules) {
+    for (bool fifo : {false, true}) {
+      SCOPED_TRACE(std::string(rule.name) + (fifo ? " FIFO" : " folder"));
+      fs::create_directories(Cache());
+      if (fifo)
+        ASSERT_EQ(::mkfifo(rule.file.c_str(), 0644), 0);
+      else
+        fs::create_directories(rule.file / "inner");
+      int before = log.Count("Is done and playing ");
+      rule.start();
+      ASSERT_TRUE(rt.StepUntil([&] { return log.Count("Is done and playing ") > before; }));
+      EXPECT_EQ(surface->m_strFileName, "file://" + rule.file.string());
+      EXPECT_TRUE(fs::is_regular_file(rule.file));
+      EXPECT_TRUE(ReadFile(rule.file.string()) == clip);
+      fs::remove(rule.file);
+    }
+  }
   Assets::SetRoot(assets);
 }
 

@@ -15,7 +15,8 @@ enum class HttpFailure {
   None,
   Transfer,     // no answer, an HTTP error, a time-out or a cut body: trying again may work
   Certificate,  // the server's certificate is not trusted: never try the address another way
-  Refused,      // the body is not what was asked for (empty, wrong length, refused by the caller)
+  Refused,      // the body is not what was asked for (empty, wrong length or hash, refused by the caller)
+  TooLarge,     // the body is, or was announced, larger than it may be: refused as it passed the limit
   Disk,         // the body could not be stored: no space, or the folder cannot be written
 };
 
@@ -91,8 +92,18 @@ struct DownloadOptions {
   // An unfinished body stays in "<file>.partial", with what identifies the object in
   // "<file>.partial.info", and the next download of the same url into the same file asks only for
   // the rest (a range request); a server that answers with another object, or the whole body,
-  // starts the file afresh. Without it a failed download leaves no temporary file.
+  // starts the file afresh. Only a strong validator recorded with the partial file (an ETag, or
+  // Last-Modified) that the server sends back unchanged lets its bytes be continued. Without it a
+  // failed download leaves no temporary file.
   bool resume = false;
+  // The body's size when the caller knows it (the store's manifest): one announced or growing
+  // larger is refused at once (TooLarge), one of another size at its end.
+  long long size = -1;
+  // Without a known size, the most the body may hold (-1: the client's own limit).
+  long long maxBytes = -1;
+  // Lower-case hex SHA-256 the complete body must have, checked before it takes its name. A body
+  // that does not match is asked for whole once more; a second mismatch is Refused.
+  std::string sha256;
   // Worker thread: what the body may be. A non-empty answer refuses it (it is never put in place)
   // and is the error. acceptType sees the Content-Type once the headers are in, before any byte
   // is written; acceptBody the complete body in its temporary file.
@@ -104,8 +115,9 @@ class IHttp {
  public:
   static constexpr const char* kServiceName = "IHttp";
   virtual ~IHttp() = default;
-  // Starts a GET of url exactly as given (http, https or file), its body kept in memory.
-  virtual std::shared_ptr<HttpRequest> Get(const std::string& url) = 0;
+  // Starts a GET of url exactly as given (http, https or file), its body kept in memory; a body
+  // that passes maxBytes (-1: the client's own limit) is refused (TooLarge) as soon as it does.
+  virtual std::shared_ptr<HttpRequest> Get(const std::string& url, long long maxBytes = -1) = 0;
   // The same with the body written to `file` as it arrives: first to a temporary file beside it,
   // renamed to `file` only after every byte is on disk (its folder is made when missing). The body
   // is stored only when the status is 2xx, it is not empty, its length is the announced one and

@@ -1,9 +1,12 @@
 #include "platform/files/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -55,5 +58,44 @@ TEST_F(FilesTest, FoldersAreAbsoluteAndDefaultUnderXdg) {
   EXPECT_TRUE(Files::CreateDirectory((dir / "a" / "b").string()));
   EXPECT_TRUE(Files::Exists((dir / "a" / "b").string()));
   EXPECT_FALSE(Files::Exists(""));
+}
+// Every name the app opens in its data folder may hold something else than the file it left.
+TEST_F(FilesTest, OnlyRegularFilesAreOpenedAndNoneWithAnotherNameToBeWritten) {
+  std::ofstream(dir / "plain") << "bytes";
+  std::ofstream(dir / "elsewhere") << "another file's bytes";
+  fs::create_directories(dir / "folder" / "inner");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+  fs::create_hard_link(dir / "elsewhere", dir / "linked");
+  fs::create_symlink(dir / "fifo", dir / "to-fifo");
+  struct Case {
+    const char* name;
+    bool readable, writable;
+  } cases[] = {
+      {"plain", true, true},   {"folder", false, false},  {"fifo", false, false},
+      {"linked", true, false}, {"to-fifo", false, false}, {"missing", false, true},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = (dir / c.name).string();
+    std::string bytes, refusal;
+    bool read = Files::ReadAllBytes(path, bytes, Files::kReadLimit, &refusal);
+    EXPECT_EQ(read, c.readable);
+    EXPECT_EQ(refusal.empty(), c.readable || std::string(c.name) == "missing") << refusal;
+    EXPECT_EQ(Files::Refusal(path, FileUse::Read).empty(), c.readable || std::string(c.name) == "missing");
+    EXPECT_EQ(Files::Refusal(path, FileUse::Write).empty(), c.writable);
+    // Opened to be written, a FIFO without a reader would block for ever.
+    DataFile file = DataFile::Open(path, O_WRONLY | O_APPEND);
+    EXPECT_EQ(file.IsOpen(), c.writable && std::string(c.name) != "missing");
+  }
+  EXPECT_TRUE(Files::Discard((dir / "folder").string(), "a folder"));
+  EXPECT_FALSE(fs::exists(dir / "folder"));
+
+  std::string bytes, refusal;
+  EXPECT_FALSE(Files::ReadAllBytes((dir / "plain").string(), bytes, 4, &refusal)) << "larger than its limit";
+  EXPECT_NE(refusal.find("larger"), std::string::npos);
+  EXPECT_EQ(Files::Sha256((dir / "plain").string(), 100),
+            "277089d91c0bdf4f2e6862ba7e4a07605119431f5d13f726dd352b06f1b206a9");
+  EXPECT_EQ(Files::Sha256((dir / "fifo").string(), 100), "");
+  EXPECT_EQ(Files::Sha256((dir / "plain").string(), 4), "") << "larger than its limit";
 }
 }  // namespace

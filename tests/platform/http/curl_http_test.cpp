@@ -198,6 +198,48 @@ TEST_F(CurlDownloadTest, AHugeOrEndlessBodyIsRefusedByItsHeaderOrItsRunningCount
   EXPECT_EQ(Files(), std::vector<std::string>{"fits.mp4"});
 }
 
+// What the caller knows of a body bounds it far below the client's own limit: a body announced or
+// growing past its known size, or past the most the caller allows, is stopped as it passes.
+TEST_F(CurlDownloadTest, ABodyPastItsKnownSizeOrItsCallersLimitIsStoppedAsItPasses) {
+  server.Set("/huge.mp4", "", CountingServer::Mode::Huge);
+  server.Set("/endless.mp4", "", CountingServer::Mode::Endless);
+  server.Set("/short.mp4", std::string(500, 's'));
+  CurlHttp http;
+  DownloadOptions known, capped;
+  known.size = 1000;
+  capped.maxBytes = 100'000;
+  auto announced = http.Download(server.Url("/huge.mp4"), (dir / "a.mp4").string(), known);
+  auto growing = http.Download(server.Url("/endless.mp4"), (dir / "b.mp4").string(), known);
+  auto unsized = http.Download(server.Url("/endless.mp4"), (dir / "c.mp4").string(), capped);
+  auto inMemory = http.Get(server.Url("/endless.mp4"), 4096);
+  auto smaller = http.Download(server.Url("/short.mp4"), (dir / "d.mp4").string(), known);
+  ASSERT_TRUE(DrainUntil([&] {
+    return announced->IsDone() && growing->IsDone() && unsized->IsDone() && inMemory->IsDone() && smaller->IsDone();
+  }));
+  EXPECT_EQ(announced->BytesReceived(), 0) << "refused from its header";
+  for (auto& [r, limit] : {std::pair{announced.get(), 1000LL}, std::pair{growing.get(), 1000LL},
+                           std::pair{unsized.get(), 100'000LL}, std::pair{inMemory.get(), 4096LL}}) {
+    EXPECT_EQ(r->Failure(), HttpFailure::TooLarge) << r->Url() << ": " << r->Error();
+    EXPECT_LE(r->BytesReceived(), limit);
+  }
+  EXPECT_EQ(smaller->Failure(), HttpFailure::Refused) << smaller->Error();
+  EXPECT_TRUE(Files().empty());
+}
+
+// A body that is not the one named by its SHA-256 is asked for whole once more, then refused.
+TEST_F(CurlDownloadTest, ABodyWithAnotherSha256IsFetchedOnceMoreThenRefused) {
+  server.Set("/v.mp4", std::string(10'000, 'v'));
+  CurlHttp http;
+  DownloadOptions options;
+  options.sha256 = std::string(64, 'a');
+  options.resume = true;
+  auto req = http.Download(server.Url("/v.mp4"), (dir / "v.mp4").string(), options);
+  ASSERT_TRUE(DrainUntil([&] { return req->IsDone(); }));
+  EXPECT_EQ(req->Failure(), HttpFailure::Refused) << req->Error();
+  EXPECT_EQ(server.Requests("/v.mp4"), 2);
+  EXPECT_TRUE(Files().empty());
+}
+
 TEST_F(CurlHttpTest, AServerTricklingBelowOneKilobyteASecondFails) {
   server.Set("/trickle.mp4", std::string(100'000, 't'), CountingServer::Mode::Trickle);
   CurlHttpOptions options;

@@ -1,9 +1,12 @@
 // Downloads that continue where they stopped, and bodies that are never put in place.
 #include <gtest/gtest.h>
+#include <openssl/sha.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -175,6 +178,144 @@ TEST_F(CurlResumeTest, AFolderThatCannotBeWrittenIsADiskFailure) {
     EXPECT_EQ(req->Failure(), HttpFailure::Disk) << req->Error();
   }
   EXPECT_EQ(Read(dir / "Data"), "a file where the folder should be");
+}
+
+std::string Sha256Hex(const std::string& bytes) {
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : digest) out += {hex[c >> 4], hex[c & 15]};
+  return out;
+}
+
+// The record of a partial file, as a download that was cut writes it.
+std::string ResumeInfo(const std::string& url, const std::string& etag, size_t total) {
+  return "quimbaro-resume 1\n" + url + "\n" + etag + "\n\n" + std::to_string(total) + "\n";
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+// Whatever stands at the partial names: the download neither blocks nor writes through it, and
+// fetches the whole body into a file of its own.
+TEST_F(CurlResumeTest, AFolderFifoOrLinkAtThePartialNamesNeitherBlocksNorIsWrittenThrough) {
+  const std::string body = RandomBody(300'000, 8), head = body.substr(0, 100'000);
+  store.Set("/v.mp4", body, "\"v1\"");
+  const fs::path data = dir / "data", elsewhere = dir / "elsewhere.bin";
+  const fs::path file = data / "v.mp4", partial = file.string() + ".partial", info = partial.string() + ".info";
+  const std::string url = store.Url("/v.mp4");
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+  } cases[] = {
+      {"folder at the info",
+       [&] {
+         WriteFile(partial, head);
+         fs::create_directories(info / "inner");
+       }},
+      {"FIFO at the info",
+       [&] {
+         WriteFile(partial, head);
+         ASSERT_EQ(::mkfifo(info.c_str(), 0644), 0);
+       }},
+      {"folder at the partial", [&] { fs::create_directories(partial / "inner"); }},
+      {"FIFO at the partial",
+       [&] {
+         ASSERT_EQ(::mkfifo(partial.c_str(), 0644), 0);
+         WriteFile(info, ResumeInfo(url, "\"v1\"", body.size()));
+       }},
+      // Resumed, the rest would be appended to the other file; answered whole, it would be truncated.
+      {"hard link at the partial",
+       [&] {
+         fs::create_hard_link(elsewhere, partial);
+         WriteFile(info, ResumeInfo(url, "\"v1\"", body.size()));
+       }},
+      {"symbolic link at the partial",
+       [&] {
+         fs::create_symlink(elsewhere, partial);
+         WriteFile(info, ResumeInfo(url, "\"v1\"", body.size()));
+       }},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(data);
+    fs::create_directories(data);
+    WriteFile(elsewhere, head);
+    c.make();
+    size_t before = store.Ranges().size();
+    auto http = std::make_unique<CurlHttp>();
+    auto req = http->Download(url, file.string(), Resumable());
+    if (!DrainUntil([&] { return req->IsDone(); }, std::chrono::seconds(30))) {
+      ADD_FAILURE() << "the download is blocked";
+      (void)http.release();  // its worker cannot be joined
+      (void)new std::shared_ptr<HttpRequest>(req);
+      continue;
+    }
+    EXPECT_EQ(req->Error(), "");
+    EXPECT_TRUE(Read(file) == body);
+    EXPECT_TRUE(Read(elsewhere) == head) << "nothing is written outside the folder";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(partial)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(info)));
+    auto ranges = store.Ranges();
+    ASSERT_GT(ranges.size(), before);
+    EXPECT_EQ(ranges.back(), "") << "fetched whole";
+  }
+}
+
+// A cut download of object A, then a store that answers the range for the rest with something else.
+TEST_F(CurlResumeTest, ARangeThatMayBeAnotherObjectsBytesIsNeverAppended) {
+  const std::string body = RandomBody(300'000, 9), other = RandomBody(300'000, 10);
+  const std::string whole = "HTTP/1.1 200 OK\r\nContent-Length: 300000\r\nETag: \"a\"\r\nConnection: close\r\n\r\n";
+  auto partialReply = [&](const std::string& headers, const std::string& bytes) {
+    return "HTTP/1.1 206 Partial Content\r\nContent-Length: " + std::to_string(bytes.size()) + "\r\n" + headers +
+           "Connection: close\r\n\r\n" + bytes;
+  };
+  struct Case {
+    const char* name;
+    std::string firstEtag;  // what the cut first answer names the object by
+    std::string rangeReply;
+  } cases[] = {
+      {"no validator", "\"a\"", partialReply("Content-Range: bytes 100000-299999/300000\r\n", other.substr(100'000))},
+      {"same validator, other bytes", "\"a\"",
+       partialReply("ETag: \"a\"\r\nContent-Range: bytes 100000-299999/300000\r\n", other.substr(100'000))},
+      {"a range from another offset", "\"a\"",
+       partialReply("ETag: \"a\"\r\nContent-Range: bytes 0-299999/300000\r\n", other)},
+      {"only a weak validator", "W/\"a\"",
+       partialReply("ETag: W/\"a\"\r\nContent-Range: bytes 100000-299999/300000\r\n", other.substr(100'000))},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawServer server([&](int n, const std::string& request) {
+      std::string first = whole;
+      first.replace(first.find("\"a\""), 3, c.firstEtag);
+      if (n == 0) return first + body.substr(0, 100'000);  // and the connection closes: cut
+      return request.find("Range:") != std::string::npos ? c.rangeReply : whole + body;
+    });
+    const fs::path file = dir / (std::string("v") + c.name + ".mp4");
+    DownloadOptions options = Resumable();
+    options.sha256 = Sha256Hex(body);
+    EXPECT_EQ(Fetch(server.Url("/v.mp4"), file, options)->Failure(), HttpFailure::Transfer);
+    auto again = Fetch(server.Url("/v.mp4"), file, options);
+    EXPECT_EQ(again->Error(), "");
+    EXPECT_TRUE(Read(file) == body) << "no byte of another object is kept";
+    EXPECT_EQ(server.Ranges().back(), "") << "the whole body was asked for again";
+  }
+}
+
+// A partial file whose record is right but whose bytes are not: its refused body is fetched whole
+// at once, not reported as a failed download.
+TEST_F(CurlResumeTest, AJunkPartialFileWithAGoodRecordIsFetchedWholeInTheSameDownload) {
+  const std::string body = RandomBody(300'000, 11);
+  store.Set("/v.mp4", body, "\"v1\"");
+  const fs::path file = dir / "v.mp4";
+  WriteFile(file.string() + ".partial", RandomBody(100'000, 12));
+  WriteFile(file.string() + ".partial.info", ResumeInfo(store.Url("/v.mp4"), "\"v1\"", body.size()));
+  DownloadOptions options = Resumable();
+  options.acceptBody = [&](const std::string& path) { return Read(path) == body ? "" : "not the video"; };
+  auto req = Fetch(store.Url("/v.mp4"), file, options);
+  EXPECT_EQ(req->Error(), "");
+  EXPECT_TRUE(Read(file) == body);
+  EXPECT_EQ(store.Ranges(), (std::vector<std::string>{"bytes=100000-", ""}));
 }
 
 TEST(FilesNames, PartialFilesAndTheirInfoAreTemporaryNames) {

@@ -2,8 +2,9 @@
 // Test stores on 127.0.0.1 for downloads that must be whole videos:
 //  - RangeStore serves bodies with an ETag and byte ranges (cpp-httplib), can drop the connection
 //    once after a number of bytes, and records the Range header of every request;
-//  - RawServer answers every connection with fixed bytes and closes it, for replies cpp-httplib
-//    will not send (an HTTP/1.0 body delimited only by the close, cut in half).
+//  - RawServer answers every connection with fixed bytes, or the bytes its script gives for the
+//    request, and closes it, for replies cpp-httplib will not send (an HTTP/1.0 body delimited only
+//    by the close, cut in half, a 206 that lies).
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <netinet/in.h>
@@ -11,7 +12,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -22,6 +25,8 @@ class RangeStore {
  public:
   RangeStore() {
     server_.Get(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
+    // Stopping waits for idle kept-alive connections of a client that outlives the store.
+    server_.set_keep_alive_timeout(1);
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -96,7 +101,10 @@ class RangeStore {
 
 class RawServer {
  public:
-  explicit RawServer(std::string reply) : reply_(std::move(reply)) {
+  // The reply to the n-th request (from 0), given its head.
+  using Script = std::function<std::string(int n, const std::string& request)>;
+  explicit RawServer(std::string reply) : RawServer([reply](int, const std::string&) { return reply; }) {}
+  explicit RawServer(Script script) : script_(std::move(script)) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     int yes = 1;
     ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -112,12 +120,21 @@ class RawServer {
       for (;;) {
         int client = ::accept(fd_, nullptr, nullptr);
         if (client < 0) return;  // the listening socket was shut down
-        ++requests_;
-        char request[4096];
-        (void)::recv(client, request, sizeof request, 0);
+        std::string request;
+        char buffer[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+          ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+          if (n <= 0) break;
+          request.append(buffer, static_cast<size_t>(n));
+        }
+        {
+          std::lock_guard lock(mutex_);
+          requestHeads_.push_back(request);
+        }
+        std::string reply = script_(requests_++, request);
         size_t off = 0;
-        while (off < reply_.size()) {
-          ssize_t n = ::send(client, reply_.data() + off, reply_.size() - off, MSG_NOSIGNAL);
+        while (off < reply.size()) {
+          ssize_t n = ::send(client, reply.data() + off, reply.size() - off, MSG_NOSIGNAL);
           if (n <= 0) break;
           off += static_cast<size_t>(n);
         }
@@ -132,9 +149,23 @@ class RawServer {
   }
   std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
   int Requests() const { return requests_.load(); }
+  // The Range header of every request so far, "" for none.
+  std::vector<std::string> Ranges() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    for (const std::string& head : requestHeads_) {
+      std::string lower = head;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      size_t at = lower.find("\r\nrange: ");
+      out.push_back(at == std::string::npos ? "" : head.substr(at + 9, head.find("\r\n", at + 2) - at - 9));
+    }
+    return out;
+  }
 
  private:
-  std::string reply_;
+  Script script_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> requestHeads_;
   int fd_ = -1;
   int port_ = 0;
   std::thread thread_;

@@ -2,9 +2,14 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <future>
+#include <thread>
 
 #include "platform/files/files.h"
 #include "platform/sharing/mobile_services.h"
@@ -63,6 +68,33 @@ TEST(DesktopMobileServices, InitialisesOnceAndKeepsTheInstallationTime) {
   EXPECT_GT(first, 1600000000);
   DesktopMobileServices later;
   EXPECT_EQ(later.InstallationTime(), first);
+  Files::SetDataFolder(before);
+  fs::remove_all(dir);
+}
+// A folder or FIFO where the record should be: read at once as a damaged record and replaced.
+TEST(DesktopMobileServices, AFolderOrFifoAtTheInstallationTimeIsReplacedWithoutBlocking) {
+  auto dir = fs::temp_directory_path() / ("qb_install_" + std::to_string(::getpid()));
+  std::string before = Files::DataFolder();
+  Files::SetDataFolder(dir.string());
+  const fs::path record = dir / "installation_time";
+  for (bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "FIFO" : "folder");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    if (fifo)
+      ASSERT_EQ(::mkfifo(record.c_str(), 0644), 0);
+    else
+      fs::create_directories(record / "inner");
+    auto answer = std::make_shared<std::promise<std::int64_t>>();
+    auto time = answer->get_future();
+    // On a thread, so that a read that blocks fails the test instead of hanging it.
+    std::thread([answer] { answer->set_value(DesktopMobileServices().InstallationTime()); }).detach();
+    ASSERT_EQ(time.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the read is blocked";
+    std::int64_t first = time.get();
+    EXPECT_GT(first, 1600000000);
+    EXPECT_TRUE(fs::is_regular_file(record));
+    EXPECT_EQ(DesktopMobileServices().InstallationTime(), first);
+  }
   Files::SetDataFolder(before);
   fs::remove_all(dir);
 }

@@ -22,11 +22,15 @@ using SteadyClock = std::chrono::steady_clock;
 // Progress reaches the main loop at most this often, so a fast transfer does not flood it.
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 
+// What a partial file's record may hold: an address and two header values.
+constexpr long long kResumeInfoLimit = 64 * 1024;
+
 struct Pending {
   uint64_t id;
   std::string url;
   std::string file;  // empty: the body stays in memory
   DownloadOptions options;
+  long long maxBytes;  // a Get's own limit, -1 for none
   std::weak_ptr<HttpRequest> request;
 };
 
@@ -35,14 +39,19 @@ struct ResumeInfo {
   std::string url, etag, lastModified;
   long long total = -1;
 
-  bool CanResume() const { return total > 0 && (!etag.empty() || !lastModified.empty()); }
+  bool StrongEtag() const { return !etag.empty() && etag.rfind("W/", 0) != 0; }
+  // A weak ETag may stay while the bytes change: it names no bytes to continue.
+  bool CanResume() const { return total > 0 && (StrongEtag() || !lastModified.empty()); }
   std::string Text() const {
     return "quimbaro-resume 1\n" + url + "\n" + etag + "\n" + lastModified + "\n" + std::to_string(total) + "\n";
   }
   static ResumeInfo Read(const std::string& path) {
-    std::string text;
+    std::string text, refusal;
     ResumeInfo info;
-    if (!Files::ReadAllBytes(path, text)) return info;
+    if (!Files::ReadAllBytes(path, text, kResumeInfoLimit, &refusal)) {
+      if (!refusal.empty()) Files::Discard(path, refusal);
+      return info;
+    }
     std::istringstream in(text);
     std::string magic, total;
     if (!std::getline(in, magic) || magic != "quimbaro-resume 1") return info;
@@ -112,6 +121,7 @@ struct Transfer {
   ResumeInfo stored;         // what the partial file is part of
   bool decided = false;      // the response's headers were looked at
   bool restart = false;      // the server has another object: ask again for all of it
+  bool refetch = false;      // the body was refused, but all of it asked for again may be good
   bool restarted = false;
   long long base = 0;    // body bytes in the file before this response's first one
   long long total = -1;  // the whole body's size, when known
@@ -120,8 +130,8 @@ struct Transfer {
 
   std::string refusal;  // why the body was refused
   HttpFailure refusalKind = HttpFailure::None;
-  long long received = 0;  // this response's body bytes
-  long long maxBodyBytes = 0;
+  long long received = 0;      // this response's body bytes
+  long long maxBodyBytes = 0;  // the client's limit, or the request's own when lower
   SteadyClock::time_point lastProgress{};
   char errorText[CURL_ERROR_SIZE] = {};
 
@@ -129,6 +139,9 @@ struct Transfer {
   std::string InfoPath() const { return path + std::string(Files::kResumeInfoSuffix); }
   bool IsDownload() const { return !path.empty(); }
 
+  void RefuseSize() {
+    Refuse(HttpFailure::TooLarge, "The response is too large (more than " + std::to_string(maxBodyBytes) + " bytes)");
+  }
   void Refuse(HttpFailure kind, std::string why) {
     if (!refusal.empty()) return;
     refusal = std::move(why);
@@ -241,7 +254,12 @@ bool Decide(Transfer& t) {
   long long announced = Announced(t.easy);
   if (t.resuming && t.resumeFrom > 0 && status == 206) {
     long long first = -1, total = -1;
-    bool same = ParseContentRange(t.response.contentRange, &first, &total) && first == t.resumeFrom &&
+    // The validator sent in If-Range must come back unchanged: a range without it may be any
+    // object's bytes.
+    bool validated = t.stored.StrongEtag()
+                         ? t.response.etag == t.stored.etag
+                         : !t.stored.lastModified.empty() && t.response.lastModified == t.stored.lastModified;
+    bool same = validated && ParseContentRange(t.response.contentRange, &first, &total) && first == t.resumeFrom &&
                 total == t.stored.total &&
                 (t.response.etag.empty() || t.stored.etag.empty() || t.response.etag == t.stored.etag) &&
                 (t.response.lastModified.empty() || t.stored.lastModified.empty() ||
@@ -273,7 +291,7 @@ bool Decide(Transfer& t) {
     }
   }
   if (t.total > t.maxBodyBytes) {
-    t.Refuse(HttpFailure::Refused, "The response is too large");
+    t.RefuseSize();
     return false;
   }
   t.space = Files::FreeSpace(t.path);
@@ -289,15 +307,13 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   size_t n = size * count;
   if (!t->IsDownload()) {
-    if (t->received + static_cast<long long>(n) > t->maxBodyBytes) {
-      t->Refuse(HttpFailure::Refused, "The response is too large");
+    long long length = t->body.empty() ? Announced(t->easy) : -1;
+    if (t->received + static_cast<long long>(n) > t->maxBodyBytes || length > t->maxBodyBytes) {
+      t->RefuseSize();
       return 0;
     }
-    if (t->body.empty()) {
-      // One allocation of the announced size instead of repeated doubling keeps the peak near the body size.
-      long long length = Announced(t->easy);
-      if (length > 0 && length <= t->maxBodyBytes) t->body.reserve(static_cast<size_t>(length));
-    }
+    // One allocation of the announced size instead of repeated doubling keeps the peak near the body size.
+    if (length > 0) t->body.reserve(static_cast<size_t>(length));
     t->body.append(data, n);
     t->received += static_cast<long long>(n);
     PostProgress(*t, false);
@@ -306,7 +322,7 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   if (!t->decided && !Decide(*t)) return 0;
   long long after = t->received + static_cast<long long>(n);
   if (t->base + after > t->maxBodyBytes) {
-    t->Refuse(HttpFailure::Refused, "The response is too large");
+    t->RefuseSize();
     return 0;
   }
   if (t->space >= 0 && after > t->space) {
@@ -350,7 +366,9 @@ struct CurlHttp::Core {
     if (!t.file.Resume(t.path, &error)) return;
     t.resuming = true;
     t.stored = ResumeInfo::Read(t.InfoPath());
-    if (t.file.Written() > 0 && t.stored.url == t.url && t.stored.CanResume() && t.file.Written() < t.stored.total) {
+    // A partial file of another size than the caller expects is part of another object.
+    if (t.file.Written() > 0 && t.stored.url == t.url && t.stored.CanResume() && t.file.Written() < t.stored.total &&
+        (t.options.size < 0 || t.stored.total == t.options.size)) {
       t.resumeFrom = t.file.Written();
       t.resumable = true;
     }
@@ -406,6 +424,8 @@ struct CurlHttp::Core {
     std::error_code ec;
     std::filesystem::remove(t.InfoPath(), ec);
     t.restart = false;
+    t.refetch = false;
+    t.refusal.clear();
     t.restarted = true;
     t.resumable = false;
     t.decided = false;
@@ -419,9 +439,9 @@ struct CurlHttp::Core {
     return true;
   }
 
-  // The outcome of a finished transfer: the error text (empty on success) and its kind. A good
-  // download's file is flushed and renamed here, off the main loop, before the request completes.
-  std::string Finish(Transfer& t, CURLcode code, HttpFailure* kind) {
+  // The outcome of a finished transfer: the error text (empty on success) and its kind. A download's
+  // body is checked here, off the main loop, before the request completes.
+  std::string Outcome(Transfer& t, CURLcode code, HttpFailure* kind) {
     *kind = HttpFailure::None;
     if (t.IsDownload() && code == CURLE_OK && !t.decided) Decide(t);  // a body without a byte
     std::string error;
@@ -441,11 +461,29 @@ struct CurlHttp::Core {
         error = "The server sent an empty body";
       } else if (t.total >= 0 && size != t.total) {
         error = "The body has " + std::to_string(size) + " bytes, the server announced " + std::to_string(t.total);
+      } else if (t.options.size >= 0 && size != t.options.size) {
+        error = "The body has " + std::to_string(size) + " bytes, " + std::to_string(t.options.size) + " were expected";
       } else if (t.options.acceptBody) {
         error = t.options.acceptBody(t.file.TemporaryPath());
       }
-      if (!error.empty()) *kind = HttpFailure::Refused;
+      if (error.empty() && !t.options.sha256.empty()) {
+        std::string hash = Files::Sha256(t.file.TemporaryPath(), size, &error);
+        if (!hash.empty() && hash != t.options.sha256) error = "The body's SHA-256 is not the expected one";
+        t.refetch = !error.empty();
+      }
+      if (!error.empty()) {
+        *kind = HttpFailure::Refused;
+        // Bytes continued from a partial file may be what spoilt it.
+        if (t.base > 0) t.refetch = true;
+      }
     }
+    return error;
+  }
+
+  // Puts a good download's file in place (flushed and renamed here, off the main loop) and ends
+  // what a failed one leaves.
+  void Store(Transfer& t, std::string& error, HttpFailure* kind) {
+    if (!t.IsDownload()) return;
     if (error.empty()) {
       if (!t.file.Commit(&error)) {
         *kind = HttpFailure::Disk;
@@ -460,7 +498,6 @@ struct CurlHttp::Core {
     }
     // Only a body cut short is worth continuing later; a refused one is gone for good.
     t.Release(*kind == HttpFailure::Transfer);
-    return error;
   }
 
   void Run() {
@@ -489,6 +526,8 @@ struct CurlHttp::Core {
         t->request = p.request;
         t->url = p.url;
         t->maxBodyBytes = options.maxBodyBytes;
+        long long own = p.file.empty() ? p.maxBytes : p.options.size >= 0 ? p.options.size : p.options.maxBytes;
+        if (own >= 0 && own < t->maxBodyBytes) t->maxBodyBytes = own;
         t->path = p.file;
         t->options = std::move(p.options);
         if (t->IsDownload()) PrepareResume(*t);
@@ -520,7 +559,9 @@ struct CurlHttp::Core {
           if (Reissue(*t)) continue;
         }
         HttpFailure kind;
-        std::string error = Finish(*t, code, &kind);
+        std::string error = Outcome(*t, code, &kind);
+        if (t->refetch && !t->restarted && Reissue(*t)) continue;
+        Store(*t, error, &kind);
         PostProgress(*t, true);
         std::string body = error.empty() ? std::move(t->body) : std::string();
         MainQueue::Post([w = t->request, status, error = std::move(error), body = std::move(body), kind]() mutable {
@@ -541,7 +582,7 @@ struct CurlHttp::Core {
 CurlHttp::CurlHttp(CurlHttpOptions options) : core_(std::make_shared<Core>()) {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  core_->options = options;
+  core_->options = std::move(options);
   core_->multi = curl_multi_init();
   core_->worker = std::thread([c = core_.get()] { c->Run(); });
 }
@@ -557,14 +598,17 @@ CurlHttp::~CurlHttp() {
   core_->multi = nullptr;
 }
 
-std::shared_ptr<HttpRequest> CurlHttp::Get(const std::string& url) { return Start(url, {}, {}); }
+std::shared_ptr<HttpRequest> CurlHttp::Get(const std::string& url, long long maxBytes) {
+  return Start(url, {}, {}, maxBytes);
+}
 
 std::shared_ptr<HttpRequest> CurlHttp::Download(const std::string& url, const std::string& file,
                                                 DownloadOptions options) {
-  return Start(url, file, std::move(options));
+  return Start(url, file, std::move(options), -1);
 }
 
-std::shared_ptr<HttpRequest> CurlHttp::Start(const std::string& url, const std::string& file, DownloadOptions options) {
+std::shared_ptr<HttpRequest> CurlHttp::Start(const std::string& url, const std::string& file, DownloadOptions options,
+                                             long long maxBytes) {
   uint64_t id;
   {
     std::lock_guard lock(core_->mutex);
@@ -581,7 +625,7 @@ std::shared_ptr<HttpRequest> CurlHttp::Start(const std::string& url, const std::
   });
   {
     std::lock_guard lock(core_->mutex);
-    core_->pending.push_back({id, url, file, std::move(options), request});
+    core_->pending.push_back({id, url, file, std::move(options), maxBytes, request});
   }
   core_->Wake();
   return request;

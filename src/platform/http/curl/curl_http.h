@@ -26,13 +26,14 @@ class CurlHttp : public IHttp {
   CurlHttp(const CurlHttp&) = delete;
   CurlHttp& operator=(const CurlHttp&) = delete;
 
-  std::shared_ptr<HttpRequest> Get(const std::string& url) override;
+  std::shared_ptr<HttpRequest> Get(const std::string& url, long long maxBytes = -1) override;
   std::shared_ptr<HttpRequest> Download(const std::string& url, const std::string& file,
                                         DownloadOptions options = {}) override;
 
   struct Core;
 
  private:
-  std::shared_ptr<HttpRequest> Start(const std::string& url, const std::string& file, DownloadOptions options);
+  std::shared_ptr<HttpRequest> Start(const std::string& url, const std::string& file, DownloadOptions options,
+                                     long long maxBytes);
   std::shared_ptr<Core> core_;
 };

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/log.h"
+#include "platform/files/files.h"
 
 namespace {
 
@@ -47,8 +48,8 @@ SqliteSaveGameStore::SqliteSaveGameStore(std::filesystem::path databaseFile) : f
   std::error_code ec;
   if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
 
-  std::string error;
-  OpenResult result = TryOpen(&error);
+  std::string error = RefusedFile();
+  OpenResult result = error.empty() ? TryOpen(&error) : OpenResult::Unusable;
   if (result == OpenResult::Unusable) {
     Close();
     MoveFileAside();
@@ -74,6 +75,23 @@ SqliteSaveGameStore::SqliteSaveGameStore(std::filesystem::path databaseFile) : f
 }
 
 SqliteSaveGameStore::~SqliteSaveGameStore() { Close(); }
+
+std::string SqliteSaveGameStore::RefusedFile() {
+  // SQLite opens its files as they are: a FIFO would hang the start, a hard link would carry every
+  // save into a file elsewhere. The index is rebuilt from nothing, and a journal that is no file
+  // (or has no database) holds nothing; a linked database or journal is kept aside like a damaged one.
+  std::string shm = WithSuffix(file_, "-shm").string(), wal = WithSuffix(file_, "-wal").string();
+  if (std::string why = Files::Refusal(shm, FileUse::Write); !why.empty()) Files::Discard(shm, why);
+  std::error_code ec;
+  if (std::string why = Files::Refusal(wal, FileUse::Write);
+      !why.empty() && (!Files::Refusal(wal, FileUse::Read).empty() || !std::filesystem::exists(file_, ec)))
+    Files::Discard(wal, why);
+  for (const char* suffix : {"", "-wal"}) {
+    if (std::string why = Files::Refusal(WithSuffix(file_, suffix).string(), FileUse::Write); !why.empty())
+      return "savegame.sqlite" + std::string(suffix) + " is " + why;
+  }
+  return {};
+}
 
 SqliteSaveGameStore::OpenResult SqliteSaveGameStore::TryOpen(std::string* error) {
   int rc =

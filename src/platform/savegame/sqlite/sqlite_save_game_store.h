@@ -40,6 +40,8 @@ class SqliteSaveGameStore : public ISaveGameStore {
 
  private:
   enum class OpenResult { Ok, Unusable, Failed };
+  // Why what stands at the database's names may not be opened; empty when nothing stops it.
+  std::string RefusedFile();
   OpenResult TryOpen(std::string* error);
   void Close();
   void MoveFileAside();

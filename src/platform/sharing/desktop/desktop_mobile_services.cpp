@@ -9,14 +9,16 @@
 
 std::int64_t DesktopMobileServices::InstallationTime() {
   std::string path = Files::DataFolder() + "/installation_time";
-  std::string text;
-  if (Files::ReadAllBytes(path, text)) {
+  std::string text, refusal;
+  if (Files::ReadAllBytes(path, text, 64, &refusal)) {
     try {
       return std::stoll(text);
     } catch (const std::exception&) {
       // A damaged record is replaced by a fresh one below.
     }
   }
+  // A folder or FIFO under the name would stop the fresh record from taking its place.
+  if (!refusal.empty()) Files::Discard(path, refusal);
   auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
   Files::CreateDirectory(Files::DataFolder());
   Files::WriteAllBytes(path, std::to_string(now.count()));
