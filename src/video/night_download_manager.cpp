@@ -31,7 +31,8 @@ constexpr int kOversizedLimit = 2;
 
 // Short enough for the panel's two lines.
 const char* const kManifestRefused = N_("La lista de vídeos del servidor no es válida: la descarga se ha detenido.");
-const char* const kOversized = N_("El servidor de vídeos envía archivos demasiado grandes: la descarga se ha detenido.");
+const char* const kOversized =
+    N_("El servidor de vídeos envía archivos demasiado grandes: la descarga se ha detenido.");
 
 // Work for a thread of its own, so that the main loop never waits on it; a night cancelled
 // meanwhile leaves the job to end by itself, and its result unread.
@@ -342,8 +343,9 @@ Routine NightDownloadManager::Run() {
   } else if (lost == 0) {
     message = Phrase("No se pudieron descargar %d vídeos: el servidor no ha enviado vídeos válidos.", {failed});
   } else {
-    message = Phrase("No se pudieron descargar %d vídeos (%d no eran válidos). Revisa la conexión y pulsa «Descargar» otra vez.",
-                     {failed, refused});
+    message = Phrase(
+        "No se pudieron descargar %d vídeos (%d no eran válidos). Revisa la conexión y pulsa «Descargar» otra vez.",
+        {failed, refused});
   }
   Finish(message);
 }
