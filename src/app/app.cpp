@@ -20,6 +20,7 @@
 #include "app/input.h"
 #include "app/renderer.h"
 #include "app/sdl_session.h"
+#include "app/termination.h"
 #include "engine/assets.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -197,6 +198,7 @@ int RunApp(const AppOptions& given) {
   Engine engine(scripted ? static_cast<const Clock&>(scriptClock) : systemClock);
   backends->Device().quit = [&engine] { engine.RequestQuit(); };
   PhysicsSystem physics(engine, std::make_unique<BulletWorld>());
+  TerminationSource termination(engine);
   if (!engine.LoadSceneNow(options.firstScene)) return 1;
 
   int status = 0;
