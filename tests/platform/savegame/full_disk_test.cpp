@@ -124,7 +124,7 @@ TEST(UnreadableSaveGame, IsNeverWrittenOverAndThePlayerIsToldSo) {
     std::string told;
     store.SetNotice([&](const std::string& text) { told = text; });
     if (store.health() != Health::Unreadable) _exit(11);
-    if (told != "No se pueden leer los datos guardados: lo que hagas ahora no se guardará") _exit(12);
+    if (told != "No se puede leer tu perfil: lo que hagas ahora no se guardará") _exit(12);
     if (store.Save("brizolendat", Credits(0)) || store.Delete("brizolendat")) _exit(13);
     _exit(0);
   }

@@ -27,8 +27,7 @@ class SqliteSaveGameStore : public ISaveGameStore, public EventSource {
   // What the player is told when saving stops working.
   static constexpr const char* kNoSpaceNotice = "No queda sitio: lo que hagas ahora no se guardará";
   static constexpr const char* kCannotSaveNotice = "No se puede guardar: lo que hagas ahora no se guardará";
-  static constexpr const char* kUnreadableNotice =
-      "No se pueden leer los datos guardados: lo que hagas ahora no se guardará";
+  static constexpr const char* kUnreadableNotice = "No se puede leer tu perfil: lo que hagas ahora no se guardará";
   // Seconds between attempts to store what is kept in memory.
   static constexpr double kRetrySeconds = 5;
 
