@@ -194,7 +194,8 @@ void MixerAudio::PlayMusic(const std::string& set) {
   // unless another set or a stop was asked for meanwhile.
   pendingFile_ = file;
   if (queued_.insert(file).second) {
-    queue_.push_back(file);
+    // Ahead of the effects still to preload: those the main loop needs meanwhile it decodes itself.
+    queue_.push_front(file);
     wake_.notify_one();
   }
 }

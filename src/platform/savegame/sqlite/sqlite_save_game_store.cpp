@@ -365,16 +365,15 @@ void SqliteSaveGameStore::Trouble(bool noSpace) {
   Tell(unreadable_ && !noSpace ? kUnreadableNotice : noSpace ? kNoSpaceNotice : kCannotSaveNotice);
 }
 
-void SqliteSaveGameStore::Tell(const std::string& text) {
+void SqliteSaveGameStore::Tell(std::string text) {
   if (told_) return;
   if (!notice_) {
-    untold_ = text;
+    untold_ = std::move(text);
     return;
   }
   told_ = true;
-  std::string shown = text;  // may be untold_ itself
   untold_.clear();
-  notice_(shown);
+  notice_(text);
 }
 
 void SqliteSaveGameStore::SetNotice(std::function<void(const std::string& text)> notice) {

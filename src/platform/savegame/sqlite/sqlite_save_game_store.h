@@ -72,7 +72,7 @@ class SqliteSaveGameStore : public ISaveGameStore, public EventSource {
   bool Flush();
   bool Apply(const std::string& identifier, const std::optional<Bytes>& bytes);
   void Trouble(bool noSpace);
-  void Tell(const std::string& text);
+  void Tell(std::string text);
   void Close();
   void MoveFileAside();
   // Copies the rows that can still be read from a set-aside file into this store; how many.
