@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "engine/log.h"
@@ -18,6 +19,12 @@ constexpr std::int64_t kWeek = 7 * 86400;
 
 // Appending keeps GCC 12's -Wrestrict quiet where "literal" + string does not.
 std::string Join(std::string a, const std::string& b) { return a.append(b); }
+
+// Six digits: every row of the huge schedule has texts of the same length.
+std::string Six(std::uint32_t n) {
+  std::string digits = std::to_string(n);
+  return std::string(6 - digits.size(), '0').append(digits);
+}
 
 NotificationContent Reminder(const std::string& title) {
   return {
@@ -155,31 +162,47 @@ class WrittenBytes : public ISaveGameStore {
 
 TEST(NotificationSchedule, AHugeStoredScheduleKeepsItsNewestRemindersAndAChangeStoresOnlyItself) {
   TempSaveGame save;
-  // The older form, one record holding every reminder, as 100,000 of them were found; encoded a
-  // row at a time, as a whole record in memory would take half a gigabyte.
+  // The older form, one record holding every reminder, as 100,000 of them were found: one row
+  // encoded once and copied with its numbers changed (a whole record built in memory would take
+  // half a gigabyte).
   {
     constexpr std::uint32_t kCount = 100'000;
     auto append = [](ISaveGameStore::Bytes& to, const nlohmann::json& j) {
       auto b = nlohmann::json::to_cbor(j);
       to.insert(to.end(), b.begin(), b.end());
     };
+    NotificationContent c = Reminder(Six(0));
+    const auto row = nlohmann::json::to_cbor({{"id", Join("n", Six(0))},
+                                              {"title", c.title},
+                                              {"subtitle", c.subtitle},
+                                              {"body", c.body},
+                                              {"categoryId", c.categoryId},
+                                              {"smallIcon", c.smallIcon},
+                                              {"largeIcon", c.largeIcon},
+                                              {"badge", c.badge},
+                                              {"dueAt", kT0},
+                                              {"repeat", "none"}});
+    const std::string zeros = Six(0);
+    std::vector<std::size_t> digits;  // where each number's six digits are
+    for (std::size_t at = 0; at + zeros.size() <= row.size(); ++at)
+      if (std::equal(zeros.begin(), zeros.end(), row.begin() + static_cast<std::ptrdiff_t>(at))) digits.push_back(at);
+    const auto due = nlohmann::json::to_cbor(kT0);  // a 32-bit integer: same width for every row
+    const auto dueAt = std::search(row.begin(), row.end(), due.begin(), due.end()) - row.begin();
+    ASSERT_EQ(digits.size(), 4u);
+    ASSERT_EQ(due.size(), 5u);
     ISaveGameStore::Bytes record = {0xa2};  // a map of two
     append(record, "nextNumber");
     append(record, kCount + 1);
     append(record, "notifications");
     record.insert(record.end(), {0x9a, 0, 0x01, 0x86, 0xa0});  // an array of 100,000
-    for (std::uint32_t n = 0; n < kCount; ++n) {
-      NotificationContent c = Reminder(std::to_string(n));
-      append(record, {{"id", Join("n", std::to_string(n + 1))},
-                      {"title", c.title},
-                      {"subtitle", c.subtitle},
-                      {"body", c.body},
-                      {"categoryId", c.categoryId},
-                      {"smallIcon", c.smallIcon},
-                      {"largeIcon", c.largeIcon},
-                      {"badge", c.badge},
-                      {"dueAt", kT0 + n},
-                      {"repeat", "none"}});
+    for (std::uint32_t k = 1; k <= kCount; ++k) {
+      std::size_t base = record.size();
+      record.insert(record.end(), row.begin(), row.end());
+      const std::string six = Six(k);
+      for (std::size_t at : digits)
+        std::copy(six.begin(), six.end(), record.begin() + static_cast<std::ptrdiff_t>(base + at));
+      const auto when = nlohmann::json::to_cbor(kT0 + k);
+      std::copy(when.begin(), when.end(), record.begin() + static_cast<std::ptrdiff_t>(base) + dueAt);
     }
     ASSERT_TRUE(save.Store().Write("notifschedule", record));
   }
@@ -187,8 +210,9 @@ TEST(NotificationSchedule, AHugeStoredScheduleKeepsItsNewestRemindersAndAChangeS
   {
     NotificationSchedule s(save.Store(), "notifschedule");
     ASSERT_EQ(s.Entries().size(), NotificationSchedule::kMaxEntries);
-    EXPECT_EQ(s.Entries().front().content, Reminder(std::to_string(100'000 - NotificationSchedule::kMaxEntries)));
-    EXPECT_EQ(s.Entries().back().content, Reminder("99999"));
+    EXPECT_EQ(s.Entries().front().content, Reminder(Six(100'000 - NotificationSchedule::kMaxEntries + 1)));
+    EXPECT_EQ(s.Entries().front().dueAt, kT0 + 100'000 - NotificationSchedule::kMaxEntries + 1);
+    EXPECT_EQ(s.Entries().back().content, Reminder(Six(100'000)));
     EXPECT_EQ(log.Count("99700 stored reminders over the limit of 300 were dropped"), 1);
   }
   // Stored in the new form: the next start reads the same, quietly.
@@ -203,7 +227,7 @@ TEST(NotificationSchedule, AHugeStoredScheduleKeepsItsNewestRemindersAndAChangeS
   s.Add(Reminder("new"), kT0 - 1, NotificationRepeat::None);
   EXPECT_EQ(s.Entries().size(), NotificationSchedule::kMaxEntries);
   EXPECT_EQ(s.Entries().front().content, Reminder("new"));
-  EXPECT_NE(s.Entries()[1].content, Reminder(std::to_string(100'000 - NotificationSchedule::kMaxEntries)));
+  EXPECT_NE(s.Entries()[1].content, Reminder(Six(100'000 - NotificationSchedule::kMaxEntries + 1)));
   EXPECT_EQ(s.Entries().back().id, late);
   // A change stores its reminder and the list of ids, not every reminder again.
   std::size_t whole = 0;  // every reminder as stored

@@ -95,17 +95,24 @@ class HeadReader : public nlohmann::json_sax<nlohmann::json> {
   bool number_float(number_float_t v, const string_t&) override { return Value(v); }
   bool string(string_t& v) override {
     if (depth_ == 2 && key_ == "ids" && inList_) ids.push_back(v);
-    return Value(std::move(v));
+    return Value(v);
   }
   bool binary(binary_t&) override { return Value(nullptr); }
   bool key(string_t& k) override {
     if (depth_ == 1) key_ = k;
-    if (depth_ == 3) rowKey_ = k;
+    if (depth_ == 3 && row_) rowKey_ = k;
     return true;
   }
   bool start_object(std::size_t) override {
     ++depth_;
-    if (depth_ == 3 && inList_ && key_ == "notifications") row_ = nlohmann::json::object();
+    if (depth_ == 3 && inList_ && key_ == "notifications") {
+      // Of a list that says its length, the rows before the last kMaxEntries are not even built.
+      if (listLength_ != kUnknown && listLength_ > NotificationSchedule::kMaxEntries &&
+          rowIndex_++ < listLength_ - NotificationSchedule::kMaxEntries)
+        ++dropped;
+      else
+        row_ = nlohmann::json::object();
+    }
     return Deeper();
   }
   bool end_object() override {
@@ -113,12 +120,15 @@ class HeadReader : public nlohmann::json_sax<nlohmann::json> {
     --depth_;
     return true;
   }
-  bool start_array(std::size_t) override {
+  bool start_array(std::size_t elements) override {
     ++depth_;
     if (depth_ == 1) return false;  // not a record
     if (depth_ == 2) {
       inList_ = true;
-      older = older || key_ == "notifications";
+      if (key_ == "notifications") {
+        older = true;
+        listLength_ = elements;
+      }
     }
     return Deeper();
   }
@@ -130,14 +140,17 @@ class HeadReader : public nlohmann::json_sax<nlohmann::json> {
   bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception&) override { return false; }
 
  private:
+  static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+
   // A row holds plain values only; anything nested makes it unreadable.
   bool Deeper() {
     if (depth_ > 3 && row_) *row_ = nullptr;
     return depth_ <= 8;
   }
-  bool Value(nlohmann::json v) {
+  template <class V>
+  bool Value(V&& v) {
     if (depth_ == 0) return false;  // not a record
-    if (depth_ == 3 && row_ && row_->is_object()) (*row_)[rowKey_] = std::move(v);
+    if (depth_ == 3 && row_ && row_->is_object()) (*row_)[rowKey_] = std::forward<V>(v);
     return true;
   }
   void Row() {
@@ -152,6 +165,8 @@ class HeadReader : public nlohmann::json_sax<nlohmann::json> {
   std::string key_;
   std::string rowKey_;
   bool inList_ = false;
+  std::size_t listLength_ = kUnknown;
+  std::size_t rowIndex_ = 0;
   std::optional<nlohmann::json> row_;
 };
 
