@@ -201,8 +201,10 @@ void DesktopNotifications::Send(const ScheduledNotification& entry) {
                                        body.c_str(), &actions, &hints, -1);
   sending_.insert(entry.id);
   ++link_->inFlight;
+  // The bus may start a server that is installed but not running; a slow start counts as a failure
+  // and the next attempt finds it up.
   g_dbus_connection_call(connection_, kService, kPath, kInterface, "Notify", parameters, G_VARIANT_TYPE("(u)"),
-                         G_DBUS_CALL_FLAGS_NO_AUTO_START, options_.callTimeoutMs, cancellable_,
+                         G_DBUS_CALL_FLAGS_NONE, options_.callTimeoutMs, cancellable_,
                          &DesktopNotifications::OnNotifyAnswer, new Call{link_, entry, round_});
 }
 
