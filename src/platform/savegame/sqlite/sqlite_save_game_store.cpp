@@ -323,11 +323,7 @@ bool SqliteSaveGameStore::Flush() {
   }
   // One transaction: all that is kept lands together, or none of it.
   bool ok = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-  std::string failed;
-  for (auto it = pending_.begin(); ok && it != pending_.end(); ++it) {
-    ok = Apply(it->first, it->second);
-    if (!ok) failed = it->first;
-  }
+  for (auto it = pending_.begin(); ok && it != pending_.end(); ++it) ok = Apply(it->first, it->second);
   if (ok) ok = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
   if (!ok) {
     lastCode_ = sqlite3_extended_errcode(db_);
