@@ -170,8 +170,11 @@ function(qb_test name)
   target_compile_definitions(${name} PRIVATE
     QB_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QB_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets"
+    QB_LOCALE_DIR="${PROJECT_BINARY_DIR}/share/locale"
     QB_TESTDATA_DIR="${QB_TESTDATA_DIR}")
   qb_warnings(${name})
+  # Tests read the real catalogues.
+  add_dependencies(${name} qb_catalogues)
   # The test main sets the headless SDL drivers. gtest_discover_tests flattens a list given as
   # PROPERTIES LABELS into separate arguments, keeping only the first label; so the labels are set
   # by a file ctest reads after the discovered tests, on the names discovery put in TEST_LIST.

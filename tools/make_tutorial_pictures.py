@@ -1,12 +1,16 @@
 #!/usr/bin/python3
-"""Draws the tutorial's step pictures into assets/sprites/tutorial_*.png.
+"""Draws the tutorial's step pictures into assets/sprites/tutorial_*.png, and for every other
+language of po/LINGUAS tutorial_*.LL.png with the captions its catalogue gives (msgfmt makes it).
 
 Needs Debian's python3-pil and fonts-dejavu-core (both in scripts/setup). Run by hand after
 changing a picture, then commit the PNGs; the output is the same on every run.
 Each picture is drawn at twice its size and scaled down, which smooths the edges.
 """
+import gettext
 import os
 import random
+import subprocess
+import tempfile
 
 from PIL import Image, ImageDraw, ImageFont
 
@@ -14,6 +18,9 @@ OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "
 W, H = 520, 390
 S = 2  # supersampling factor
 FONT_DIR = "/usr/share/fonts/truetype/dejavu"
+PO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "po")
+LANGUAGE = "es"
+_ = str  # the caption in the language being drawn (set per language below)
 
 # The app's palette.
 BG = "#1d2036"
@@ -61,12 +68,16 @@ class Canvas:
     def line(self, points, fill, width):
         self.d.line([(x * S, y * S) for x, y in points], fill=fill, width=width * S, joint="curve")
 
-    def text(self, cx, cy, text, size, fill, bold=True):
+    def text(self, cx, cy, text, size, fill, bold=True, width=W - 32):
+        # A longer translation takes a smaller size rather than leaving the picture.
+        while size > 12 and self.d.textlength(text, font=font(size, bold)) > width * S:
+            size -= 1
         self.d.text((cx * S, cy * S), text, font=font(size, bold), fill=fill, anchor="mm")
 
     def save(self, name):
         out = self.img.resize((W, H), Image.LANCZOS)
-        out.save(os.path.join(OUT, name + ".png"), optimize=True)
+        suffix = "" if LANGUAGE == "es" else "." + LANGUAGE
+        out.save(os.path.join(OUT, name + suffix + ".png"), optimize=True)
 
 
 def qr_like(c, x, y, size, modules=21, seed=7):
@@ -112,13 +123,13 @@ def scan():
     qr_like(c, 290, 100, 140)
     corners(c, 274, 84, 446, 256, ACCENT)
     c.box(272, 282, 448, 322, GREEN, radius=10)
-    c.text(360, 302, "¡Encontrado!", 20, WHITE)
+    c.text(360, 302, _("¡Encontrado!"), 20, WHITE, width=166)
     c.save("tutorial_scan")
 
 
 def code():
     c = Canvas()
-    c.text(W / 2, 44, "¿No se lee? Escribe el código", 22, TEXT, bold=False)
+    c.text(W / 2, 44, _("¿No se lee? Escribe el código"), 22, TEXT, bold=False)
     c.box(40, 80, 480, 140, WHITE, radius=12)
     c.text(W / 2, 111, "QV24451MR3", 34, INK)
     cells = "QV24451MR3"
@@ -129,13 +140,13 @@ def code():
         c.text(x + cw / 2, 190, ch, 24, INK)
         x += cw + gap
     c.box(60, 250, 250, 310, GREEN, radius=14)
-    c.text(155, 280, "Buscar", 28, WHITE)
+    c.text(155, 280, _("Buscar"), 28, WHITE, width=180)
     c.box(270, 250, 460, 310, "#6d4c41", radius=14)
-    c.text(365, 280, "Borrar", 28, WHITE)
+    c.text(365, 280, _("Borrar"), 28, WHITE, width=180)
     # A fingertip on the search button.
     c.circle(238, 310, 20, fill="#f1c27d", outline="#d9a066", width=3)
     c.arc(238, 310, 32, 200, 340, WHITE, 4)
-    c.text(W / 2, 360, "Diez letras y números, los de la caja", 18, MUTED, bold=False)
+    c.text(W / 2, 360, _("Diez letras y números, los de la caja"), 18, MUTED, bold=False)
     c.save("tutorial_code")
 
 
@@ -154,11 +165,11 @@ def video():
     # The progress bar and controls under it.
     c.box(30, 300, 490, 312, BUTTON, radius=6)
     c.box(30, 300, 250, 312, ACCENT, radius=6)
-    labels = ["−10", "Pausa", "+10"]
+    labels = ["−10", _("Pausa"), "+10"]
     x = 90
     for label in labels:
         c.box(x - 60, 330, x + 60, 374, BUTTON, radius=12)
-        c.text(x, 352, label, 22, TEXT)
+        c.text(x, 352, label, 22, TEXT, width=112)
         x += 170
     c.save("tutorial_video")
 
@@ -170,12 +181,12 @@ def timer():
     c.arc(cx, cy, r - 14, 0, 360, BUTTON, 22)
     c.arc(cx, cy, r - 14, -90, 150, ACCENT, 22)
     c.text(cx, cy - 8, "30", 96, TEXT)
-    c.text(cx, cy + 62, "segundos", 22, MUTED, bold=False)
+    c.text(cx, cy + 62, _("segundos"), 22, MUTED, bold=False, width=180)
     # Sound waves: the countdown's cues.
     for i, radius in enumerate((40, 70, 100)):
         c.arc(380, 150, radius, -40, 40, ACCENT if i == 0 else TEXT, 6)
     c.box(360, 290, 500, 350, GREEN, radius=14)
-    c.text(430, 320, "Iniciar", 28, WHITE)
+    c.text(430, 320, _("Iniciar"), 28, WHITE, width=130)
     c.save("tutorial_timer")
 
 
@@ -207,7 +218,7 @@ def die():
         c.line([(30 + 10 * i, y), (90 + 10 * i, y)], ACCENT, 6)
     c.arc(260, 200, 200, 300, 350, TEXT, 5)
     c.poly([(432, 96), (452, 118), (424, 124)], TEXT)
-    c.text(W / 2, 366, "Toca el dado para tirarlo", 22, TEXT, bold=False)
+    c.text(W / 2, 366, _("Toca el dado para tirarlo"), 22, TEXT, bold=False)
     c.save("tutorial_die")
 
 
@@ -215,12 +226,12 @@ def menu():
     c = Canvas()
     c.box(60, 14, 460, 376, "#14162a", radius=20, outline=BUTTON, width=4)
     c.text(W / 2, 62, "Quimbaro", 44, ACCENT)
-    buttons = [("Jugar", ACCENT, INK, False), ("Tienda", BUTTON, TEXT, True), ("Ajustes", BUTTON, TEXT, True),
-               ("Salir", BUTTON, TEXT, False)]
+    buttons = [(_("Jugar"), ACCENT, INK, False), (_("Tienda"), BUTTON, TEXT, True), (_("Ajustes"), BUTTON, TEXT, True),
+               (_("Salir"), BUTTON, TEXT, False)]
     y = 118
     for label, fill, ink, marked in buttons:
         c.box(150, y, 370, y + 52, fill, radius=14, outline=ACCENT if marked else None, width=4 if marked else 0)
-        c.text(W / 2, y + 26, label, 26, ink)
+        c.text(W / 2, y + 26, label, 26, ink, width=206)
         if marked:
             c.poly([(420, y + 26), (450, y + 10), (450, y + 42)], ACCENT)
             c.line([(450, y + 26), (490, y + 26)], ACCENT, 8)
@@ -228,7 +239,18 @@ def menu():
     c.save("tutorial_menu")
 
 
+def languages():
+    with open(os.path.join(PO, "LINGUAS"), encoding="utf-8") as f:
+        return [word for line in f if not line.startswith("#") for word in line.split()]
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
-    for draw in (scan, code, video, timer, die, menu):
-        draw()
+    with tempfile.TemporaryDirectory() as tmp:
+        for LANGUAGE in languages():
+            mo = os.path.join(tmp, LANGUAGE + ".mo")
+            subprocess.run(["msgfmt", "-o", mo, os.path.join(PO, LANGUAGE + ".po")], check=True)
+            with open(mo, "rb") as f:
+                _ = gettext.GNUTranslations(f).gettext
+            for draw in (scan, code, video, timer, die, menu):
+                draw()

@@ -26,6 +26,7 @@
 #include "engine/log.h"
 #include "engine/main_queue.h"
 #include "engine/service.h"
+#include "engine/translation.h"
 #include "platform/barcode/zxing/zxing_barcodes.h"
 #include "platform/device/desktop/desktop_device.h"
 #include "platform/physics/bullet/bullet_world.h"
@@ -117,6 +118,9 @@ int RunApp(const AppOptions& given) {
     return 1;
   }
   Assets::SetRoot(assets);
+  // Before any thread starts (glibc takes the language from the environment), in Spanish until the
+  // stored language is applied as the first scene loads.
+  Translation::Open(FindLocaleRoot(ExecutableDir()));
 
   if (!options.printCards.empty()) {
     ZXingBarcodes barcodes;

@@ -28,6 +28,15 @@ fs::path FindAssetsRoot(const std::string& given, const fs::path& executableDir,
   return {};
 }
 
+fs::path FindLocaleRoot(const fs::path& executableDir) {
+  fs::path installed = (executableDir / QB_LOCALE_FROM_BINARY).lexically_normal();
+  const fs::path buildTree = executableDir / "share/locale";
+  std::error_code ec;
+  for (const auto& candidate : {installed, buildTree})
+    if (fs::exists(candidate / "es/LC_MESSAGES/quimbaro.mo", ec)) return candidate;
+  return installed;
+}
+
 fs::path ExecutableDir() {
   std::error_code ec;
   auto exe = fs::read_symlink("/proc/self/exe", ec);

@@ -11,5 +11,10 @@
 std::filesystem::path FindAssetsRoot(const std::string& given, const std::filesystem::path& executableDir,
                                      std::string* error);
 
+// The message catalogues' folder (LL/LC_MESSAGES/quimbaro.mo), found like the assets: the installed
+// layout beside the binary (../share/locale from bin/), else the build tree's (share/locale); the
+// first of them when neither holds any.
+std::filesystem::path FindLocaleRoot(const std::filesystem::path& executableDir);
+
 // The folder of the running binary.
 std::filesystem::path ExecutableDir();

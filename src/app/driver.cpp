@@ -13,6 +13,7 @@
 #include "engine/paths.h"
 #include "engine/registry.h"
 #include "engine/service.h"
+#include "engine/translation.h"
 #include "platform/camera/camera_capture.h"
 #include "toolkit/click_area.h"
 #include "toolkit/text_input.h"
@@ -46,6 +47,7 @@ const std::map<std::string, ScriptDriver::Command>& ScriptDriver::Commands() {
       {"camera", &ScriptDriver::Camera}, {"tap", &ScriptDriver::Tap},     {"back", &ScriptDriver::Back},
       {"type", &ScriptDriver::Type},     {"call", &ScriptDriver::Call},   {"set", &ScriptDriver::Set},
       {"print", &ScriptDriver::Print},   {"until", &ScriptDriver::Until}, {"say", &ScriptDriver::Say},
+      {"show", &ScriptDriver::Show},
   };
   return commands;
 }
@@ -260,6 +262,13 @@ bool ScriptDriver::Print(const std::string& rest, std::string* error) {
   std::string printed;
   if (!FieldText(rest, &printed, error)) return false;
   std::cout << rest << "=" << printed << std::endl;
+  return true;
+}
+
+bool ScriptDriver::Show(const std::string& rest, std::string* error) {
+  std::string printed;
+  if (!FieldText(rest, &printed, error)) return false;
+  std::cout << rest << "=" << Translation::Translate(printed) << std::endl;
   return true;
 }
 

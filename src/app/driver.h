@@ -4,13 +4,14 @@
 //   scene NAME | wait SECONDS | frames N | camera FILE | tap TARGET [X Y] | back | type TARGET TEXT
 //   call TARGET.Operation [ARG] | set TARGET.field VALUE | print TARGET.field | print scene
 //   until SECONDS TARGET.field VALUE (frames until the field prints VALUE; a run out of time fails)
-//   say TEXT
+//   say TEXT | show TARGET.field
 // TARGET is an object path or @Type (the first live component of that type). `camera` takes a
 // relative FILE from the working folder, else from the script's folder. `tap` taps where the
 // target is drawn (its centre, or X Y of its own pixels from there) and reaches what a player's tap
 // there would (ScreenLayout); a tap that reaches another object or none is logged. `back` is the
 // back key (Escape). `say` prints its text with each {TARGET.field} (or {scene}) replaced by what
-// `print` would show. A line it cannot carry out stops the run with a message naming the line.
+// `print` would show. `show` prints like `print` what a player reads there: the text in the chosen
+// language. A line it cannot carry out stops the run with a message naming the line.
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -50,6 +51,7 @@ class ScriptDriver {
   bool Print(const std::string& rest, std::string* error);
   bool Until(const std::string& rest, std::string* error);
   bool Say(const std::string& rest, std::string* error);
+  bool Show(const std::string& rest, std::string* error);
   // What `print` shows of a field ("scene" for the open scene's name).
   bool FieldText(const std::string& path, std::string* printed, std::string* error);
 

@@ -2,6 +2,7 @@
 
 #include "app/renderer.h"
 #include "engine/log.h"
+#include "engine/translation.h"
 #include "platform/ar/opencv/orb_image_tracking.h"
 #include "platform/camera/ffmpeg/ffmpeg_camera.h"
 
@@ -67,8 +68,8 @@ LazyVideoPlayers::LazyVideoPlayers(BackendModule& module, MpvOptions options)
           [this](void* entry, std::string*) {
             return reinterpret_cast<decltype(&QbCreateVideoPlayers)>(entry)(&options_);
           },
-          "Los vídeos no se pueden reproducir: falta una parte de Quimbaro (" + module.File() +
-              "). Vuelve a instalarlo.") {}
+          Phrase("Los vídeos no se pueden reproducir: falta una parte de Quimbaro (%s). Vuelve a instalarlo.",
+                 {module.File()})) {}
 
 std::unique_ptr<IVideoPlayer> LazyVideoPlayers::Create() {
   if (IVideoPlayers* real = backend_.Get()) return real->Create();
@@ -118,7 +119,8 @@ LazyCameraService::LazyCameraService(BackendModule& module, CameraSource source)
           [this](void* entry, std::string* error) {
             return reinterpret_cast<decltype(&QbCreateCameraService)>(entry)(&source_, error);
           },
-          "La cámara no se puede usar: falta una parte de Quimbaro (" + module.File() + "). Vuelve a instalarlo.") {}
+          Phrase("La cámara no se puede usar: falta una parte de Quimbaro (%s). Vuelve a instalarlo.",
+                 {module.File()})) {}
 
 bool LazyCameraService::Open(std::string* error) {
   if (backend_.Get()) return true;
@@ -146,8 +148,8 @@ LazyImageTracking::LazyImageTracking(BackendModule& module)
     : backend_(
           module, "QbCreateImageTracking",
           [](void* entry, std::string*) { return reinterpret_cast<decltype(&QbCreateImageTracking)>(entry)(); },
-          "El escáner de imágenes no se puede usar: falta una parte de Quimbaro (" + module.File() +
-              "). Vuelve a instalarlo.") {}
+          Phrase("El escáner de imágenes no se puede usar: falta una parte de Quimbaro (%s). Vuelve a instalarlo.",
+                 {module.File()})) {}
 
 std::unique_ptr<IImageTracker> LazyImageTracking::MakeTracker(const ReferenceImageLibrary& library,
                                                               std::string* error) {

@@ -20,12 +20,14 @@
 
 #include "app/screen_layout.h"
 #include "app/sprite_slices.h"
+#include "app/text_fit.h"
 #include "engine/assets.h"
 #include "engine/clock.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/main_queue.h"
 #include "engine/object.h"
+#include "engine/translation.h"
 #include "toolkit/canvas.h"
 #include "toolkit/font_files.h"
 #include "toolkit/image.h"
@@ -308,13 +310,7 @@ struct Renderer::Impl {
   // size their soft edge survives the software renderer's nearest sampling.
   std::map<int, SDL_Texture*> circles;
 
-  struct FontKey {
-    int size;
-    FontFace face;
-    bool operator<(const FontKey& o) const { return size != o.size ? size < o.size : face < o.face; }
-  };
-  std::map<FontKey, TTF_Font*> fonts;
-  std::set<std::string> missingFonts;
+  TextFitter fitter;  // the fonts, and the size each label is drawn at
 
   struct TextTexture {
     SDL_Texture* texture = nullptr;
@@ -368,7 +364,6 @@ struct Renderer::Impl {
   }
 
   ~Impl() {
-    for (auto& [k, f] : fonts) TTF_CloseFont(f);
     for (auto& [k, t] : texts) SDL_DestroyTexture(t.texture);
     for (auto& [k, s] : sprites)
       if (s.texture) SDL_DestroyTexture(s.texture);
@@ -472,37 +467,15 @@ struct Renderer::Impl {
 
   // ---- text ----
 
-  TTF_Font* Font(int size, FontFace face) {
-    size = std::clamp(size, 4, 400);
-    FontKey key{size, face};
-    if (auto it = fonts.find(key); it != fonts.end()) return it->second;
-    const std::string& path = FontFile(face);
-    if (const std::string& note = FontFallbackNote(face); !note.empty() && missingFonts.insert(note).second)
-      Log::Warning(note);
-    TTF_Font* f = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), size);
-    if (!f && face != FontFace::Body && !FontFile(FontFace::Body).empty())
-      f = TTF_OpenFont(FontFile(FontFace::Body).c_str(), size);
-    if (!f) {
-      if (missingFonts.insert(path).second)
-        Log::Error("Font not found: " + (path.empty() ? std::string("none") : path));
-      return nullptr;
-    }
-    fonts[key] = f;
-    return f;
-  }
-
-  static FontFace FaceOf(const Label& l) {
-    if (l.font == "display") return FontFace::Display;
-    return l.bold ? FontFace::BodyBold : FontFace::Body;
-  }
+  TTF_Font* Font(int pixels, FontFace face) { return fitter.Font(pixels, face); }
 
   // White text; the colour is applied when it is drawn. wrapWidth 0 breaks at newlines only. The text
   // is rasterised at the window's scale, so a scaled canvas keeps it sharp; w and h are canvas pixels.
   const TextTexture* Text(const std::string& text, int size, FontFace face, int wrapWidth, int align) {
     if (text.empty()) return nullptr;
     const float scale = std::clamp(outputScale.y, 0.25f, 4.0f);
-    const int pixels = std::max(1, static_cast<int>(std::lround(size * scale)));
-    const int wrapPixels = wrapWidth > 0 ? std::max(1, static_cast<int>(std::lround(wrapWidth * scale))) : 0;
+    const int pixels = TextFitter::Pixels(size, scale);
+    const int wrapPixels = wrapWidth > 0 ? TextFitter::Pixels(wrapWidth, scale) : 0;
     std::string key = text;
     key += '\x1f';
     key += std::to_string(pixels) + "f" + std::to_string(static_cast<int>(face)) + std::to_string(wrapPixels) + ":" +
@@ -574,6 +547,21 @@ struct Renderer::Impl {
 
   // ---- sprites and images ----
 
+  // A picture with words in it may come in the player's language: NAME.LL.png beside NAME.png.
+  std::map<std::string, bool> localisedFiles;
+  std::string Localised(const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos) return name;
+    std::string language = Translation::Language();
+    if (language == "es") return name;
+    std::string variant = name + "." + language;
+    auto [it, added] = localisedFiles.try_emplace(variant, false);
+    if (added) {
+      std::error_code ec;
+      it->second = std::filesystem::is_regular_file(Assets::Path("sprites/" + variant + ".png"), ec);
+    }
+    return it->second ? variant : name;
+  }
+
   // `quiet`: a missing file is expected (an optional variant), not worth a warning.
   SpriteTexture& SpriteFor(const std::string& name, bool quiet = false) {
     auto it = sprites.find(name);
@@ -604,7 +592,7 @@ struct Renderer::Impl {
     Rect r{-s.size.x / 2, -s.size.y / 2, s.size.x, s.size.y};
     float fill = std::clamp(s.fillAmount, 0.0f, 1.0f);
     if (fill <= 0) return;
-    std::string name = s.spriteName;
+    std::string name = Localised(s.spriteName);
     if (look != ButtonLook::Normal) {
       std::string variant = name + (look == ButtonLook::Pressed ? "_pressed" : "_disabled");
       bool hasVariant = !name.empty() && SpriteFor(variant, true).texture;
@@ -749,8 +737,8 @@ struct Renderer::Impl {
     if (!input.value().empty()) {
       end = TextIn(m, inner, input.value(), input.fontSize, FontFace::Body, false, TTF_WRAPPED_ALIGN_LEFT, ink, true);
     } else if (!input.placeholder.empty()) {
-      TextIn(m, inner, input.placeholder, input.fontSize, FontFace::Body, false, TTF_WRAPPED_ALIGN_LEFT,
-             Mul(ink, 0.45f), true);
+      TextIn(m, inner, Translation::Translate(input.placeholder), input.fontSize, FontFace::Body, false,
+             TTF_WRAPPED_ALIGN_LEFT, Mul(ink, 0.45f), true);
     }
     if (focused) {
       double phase = std::fmod(now, 1.0);  // the cursor shows for 0.6 s of every second
@@ -771,7 +759,8 @@ struct Renderer::Impl {
     float arrow = std::min(h * 0.3f, 14.0f);
     Rect inner{r.x + pad, r.y, std::max(0.0f, w - 3 * pad - arrow), h};
     int size = std::clamp(static_cast<int>(h * 0.5f), 12, 40);
-    TextIn(m, inner, list.value(), size, FontFace::Body, false, TTF_WRAPPED_ALIGN_LEFT, ink, true);
+    TextIn(m, inner, Translation::Translate(list.value()), size, FontFace::Body, false, TTF_WRAPPED_ALIGN_LEFT, ink,
+           true);
     // The little "opens a list" triangle on the right.
     float cx = r.x + w - pad - arrow / 2;
     Vec2 p[3] = {m.Apply({cx - arrow / 2, -arrow / 4}), m.Apply({cx + arrow / 2, -arrow / 4}),
@@ -784,7 +773,30 @@ struct Renderer::Impl {
   void DrawLabel(const Affine& m, const Label& l, float alpha) {
     if (l.text.empty()) return;
     Rect r{-l.size.x / 2, -l.size.y / 2, l.size.x, l.size.y};
-    TextIn(m, r, l.text, l.fontSize, FaceOf(l), l.wrap, AlignOf(l.alignment), Mul(l.color, alpha));
+    FittedText f = fitter.Fit(l, outputScale.y);
+    int align = AlignOf(l.alignment);
+    if (!f.HasIcons()) {
+      TextIn(m, r, f.text, f.fontSize, f.face, l.wrap, align, Mul(l.color, alpha));
+      return;
+    }
+    // Words and icons in one line, placed as one text would be.
+    float x = r.x + (r.width - f.width) / 2;
+    if (align == TTF_WRAPPED_ALIGN_LEFT) x = r.x;
+    if (align == TTF_WRAPPED_ALIGN_RIGHT) x = r.x + r.width - f.width;
+    for (const TextRun& run : f.runs) {
+      if (!run.icon.empty()) {
+        SpriteTexture& icon = SpriteFor(run.icon);
+        float side = f.height;
+        if (icon.texture)
+          Quads(m, {{{x, -side / 2, side, side}, {0, 0, 1, 1}}}, icon.texture, {1, 1, 1, l.color.a * alpha});
+        x += side;
+        continue;
+      }
+      const TextTexture* t = Text(run.text, f.fontSize, f.face, 0, align);
+      if (!t) continue;
+      Quads(m, {{{x, -t->h / 2, t->w, t->h}, {0, 0, 1, 1}}}, t->texture, Mul(l.color, alpha));
+      x += t->w;
+    }
   }
 
   void DrawObject(const LayoutItem& item) {
@@ -835,10 +847,11 @@ struct Renderer::Impl {
     const int size = 26;
     // Wrapped text comes back as wide as the wrap length: wrap only what does not fit one line.
     int wrap = 0, lineWidth = 0;
-    if (TTF_Font* font = Font(size, FontFace::Body);
-        font && TTF_SizeUTF8(font, toast.text.c_str(), &lineWidth, nullptr) == 0)
-      wrap = lineWidth > 880 ? 880 : 0;
-    const TextTexture* t = Text(toast.text, size, FontFace::Body, wrap, TTF_WRAPPED_ALIGN_CENTER);
+    const std::string shown = Translation::Translate(toast.text);
+    if (TTF_Font* font = Font(TextFitter::Pixels(size, outputScale.y), FontFace::Body);
+        font && TTF_SizeUTF8(font, shown.c_str(), &lineWidth, nullptr) == 0)
+      wrap = lineWidth / std::clamp(outputScale.y, 0.25f, 4.0f) > 880 ? 880 : 0;
+    const TextTexture* t = Text(shown, size, FontFace::Body, wrap, TTF_WRAPPED_ALIGN_CENTER);
     if (!t) return;
     float w = t->w + 56.0f, h = t->h + 28.0f;
     // Low on the screen, or wherever else it hides no control.

@@ -4,6 +4,7 @@
 
 #include "engine/object.h"
 #include "engine/registry.h"
+#include "engine/translation.h"
 #include "profile/game_data_manager.h"
 #include "toolkit/label.h"
 #include "toolkit/slider.h"
@@ -14,7 +15,7 @@ void UiDataExperience::UpdateExperience(int value) {
   // Read at the time of the call: on a rank-up the rank has already moved on.
   int requirement = GameDataManager::GetRankInfo(data->dataPlayer.rank).rankExpReq;
   if (expSlider) expSlider->SetValue(static_cast<float>(value) / static_cast<float>(requirement));
-  if (expText) expText->SetText("Exp: " + std::to_string(value) + "/" + std::to_string(requirement));
+  if (expText) expText->SetText(Phrase("Exp: %d/%d", {value, requirement}));
 }
 
 void UiDataExperience::Describe(TypeBuilder<UiDataExperience>& t) {

@@ -3,6 +3,7 @@
 #include "engine/clock.h"
 #include "engine/log.h"
 #include "engine/object.h"
+#include "engine/translation.h"
 
 void ImageTrackerManager::Describe(TypeBuilder<ImageTrackerManager>& t) {
   t.Field("session", &ImageTrackerManager::session)
@@ -51,13 +52,13 @@ void ImageTrackerManager::OnImageChanged(const TrackedImagesChangedEventArgs& ar
     if (basescanTicker >= now) continue;
     basescanTicker = now + scanTicker;
     const std::string name = image->referenceImageName;  // a listener may destroy the image
-    SetLabel("Nombre de Imagen " + name);
+    SetLabel(Phrase("Nombre de Imagen %s", {name}));
     Log::Info("Nombre de Imagen " + name);
     OnEventQRFound.Raise();
     if (OnImageTrackingFound.HasListeners()) OnImageTrackingFound.Invoke(name);
   }
   for (TrackedImage* image : args.removed) {
-    SetLabel("removed NoTracking " + image->referenceImageName);
+    SetLabel(Phrase("removed NoTracking %s", {image->referenceImageName}));
     Log::Info("removed NoTracking " + image->referenceImageName);
     Object::Destroy(&image->object());
   }

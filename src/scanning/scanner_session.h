@@ -11,6 +11,7 @@
 #include "engine/callback.h"
 #include "engine/ref.h"
 #include "engine/registry.h"
+#include "engine/translation.h"
 #include "platform/barcode/barcode.h"
 #include "platform/camera/camera_capture.h"
 #include "platform/device/device.h"
@@ -22,7 +23,7 @@
 class ScannerSession {
  public:
   using Listener = std::function<void(IReader&)>;
-  static constexpr const char* kNoCameraText = "No hay cámara: escribe el código";
+  static constexpr const char* kNoCameraText = N_("No hay cámara: escribe el código");
 
   ScannerSession(const Ref<Label>& statusText, const Ref<Image>& preview) : text_(statusText), image_(preview) {}
 

@@ -4,6 +4,7 @@
 #include "catalogue/qr_scanner_manager.h"
 #include "engine/log.h"
 #include "engine/service.h"
+#include "engine/translation.h"
 #include "platform/audio/audio.h"
 #include "platform/barcode/barcode.h"
 #include "platform/camera/camera_capture.h"
@@ -162,5 +163,5 @@ void UiQRManager::QRReader_StatusChanged(IReader& sender) {
 void UiQRManager::ShowScanButton() {
   if (!scanButtonText) return;
   bool running = QRReader && QRReader->Status() == ReadStatus::Running;
-  scanButtonText->SetText(running ? "Detener escaneo" : "Escanear");
+  scanButtonText->SetText(running ? N_("Detener escaneo") : N_("Escanear"));
 }

@@ -28,8 +28,9 @@ DataGame* Settings() {
 // On a first start the language is the device's, in the English name the platform gives; the list
 // names languages in their own tongue.
 constexpr std::pair<std::string_view, std::string_view> kDeviceNames[] = {
-    {"Spanish", "Español"},      {"English", "English"}, {"Catalan", "Català"},   {"Basque", "Euskera"},
-    {"Portuguese", "Português"}, {"French", "Français"}, {"Italian", "Italiano"}, {"German", "Deutsch"}};
+    {"Spanish", "Español"}, {"English", "English"},  {"Catalan", "Català"},
+    {"Basque", "Euskera"},  {"Galician", "Galego"},  {"Portuguese", "Português"},
+    {"French", "Français"}, {"Italian", "Italiano"}, {"German", "Deutsch"}};
 }  // namespace
 
 void UiUpdaterSettings::OnCreated() {

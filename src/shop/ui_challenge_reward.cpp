@@ -4,6 +4,7 @@
 
 #include "engine/log.h"
 #include "engine/registry.h"
+#include "engine/translation.h"
 #include "play/counter_manager.h"
 #include "profile/game_data_manager.h"
 #include "toolkit/label.h"
@@ -22,13 +23,7 @@ void UiChallengeReward::Pay() {
   data->Save();
   Log::Info("Challenge reward: " + std::to_string(gain) + " credits, " + std::to_string(exp) + " experience");
   if (rewardText) {
-    // Appended rather than "+" + number: GCC 12 at -O3 warns falsely (-Wrestrict) on that form.
-    std::string text = "+";
-    text += std::to_string(gain);
-    text += " créditos   +";
-    text += std::to_string(exp);
-    text += " exp";
-    rewardText->SetText(text);
+    rewardText->SetText(Phrase("+%d créditos   +%d exp", {gain, exp}));
   }
   OnRewarded.Raise();
 }

@@ -1,6 +1,7 @@
 #include "shop/ui_confirm_purchase.h"
 
 #include "engine/registry.h"
+#include "engine/translation.h"
 #include "profile/data_skin.h"
 #include "profile/game_data_manager.h"
 #include "shop/amounts.h"
@@ -24,7 +25,9 @@ void UiConfirmPurchase::Initialize(UiPurchaseItem& itemStore) {
   if (itemName) itemName->SetText(shown->nameitem);
   if (itemSprite) itemSprite->spriteName = shown->spritename;
   // Unlike the widget's own label, the credits prefix here ends with a space.
-  if (itemPrice) itemPrice->SetText((shown->isPremiumPrice ? " (pc) " : " (c) ") + ShortestReal(shown->price));
+  if (itemPrice)
+    itemPrice->SetText(shown->isPremiumPrice ? Phrase(" (pc) %s", {ShortestReal(shown->price)})
+                                             : Phrase(" (c) %s", {ShortestReal(shown->price)}));
   if (shown->id.find("skin") != std::string::npos)
     if (auto* skin = dynamic_cast<UiPurchaseSkin*>(&itemStore)) UseSkin(*skin);
 }
@@ -33,7 +36,7 @@ void UiConfirmPurchase::UseSkin(UiPurchaseSkin& skin) {
   auto* data = GameDataManager::Instance();
   auto* record = dynamic_cast<const DataSkin*>(skin.dataitem.get());
   if (!data || !record || !data->dataPlayer.isSkinPurchased(*record)) return;
-  if (itemPrice) itemPrice->SetText(data->dataPlayer.currentskin == record->id ? "using" : "use");
+  if (itemPrice) itemPrice->SetText(data->dataPlayer.currentskin == record->id ? N_("using") : N_("use"));
 }
 
 void UiConfirmPurchase::ReinitializeItem() {

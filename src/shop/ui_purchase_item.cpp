@@ -3,6 +3,7 @@
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/registry.h"
+#include "engine/translation.h"
 #include "profile/game_data_manager.h"
 #include "shop/amounts.h"
 #include "shop/in_game_notifications_manager.h"
@@ -32,14 +33,16 @@ void UiPurchaseItem::ShowItem() {
   if (spriteImagename) spriteImagename->spriteName = dataitem->spritename;
   if (nameitem) nameitem->SetText(dataitem->nameitem);
   if (description) description->SetText(dataitem->description);
-  if (price) price->SetText((dataitem->isPremiumPrice ? " (pc) " : " (c)") + ShortestReal(dataitem->price));
+  if (price)
+    price->SetText(dataitem->isPremiumPrice ? Phrase(" (pc) %s", {ShortestReal(dataitem->price)})
+                                            : Phrase(" (c)%s", {ShortestReal(dataitem->price)}));
 }
 
 void UiPurchaseItem::ApplyRankLock(Object* locker, Label* text) const {
   auto* data = GameDataManager::Instance();
   if (!data || !dataitem) return;
   if (data->dataPlayer.rank < dataitem->rankrequirement) {
-    if (text) text->SetText("Rank " + std::to_string(dataitem->rankrequirement) + " is required");
+    if (text) text->SetText(Phrase("Rank %d is required", {dataitem->rankrequirement}));
     if (locker) locker->SetActive(true);
   } else if (locker) {
     locker->SetActive(false);

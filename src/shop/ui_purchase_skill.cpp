@@ -3,6 +3,7 @@
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/registry.h"
+#include "engine/translation.h"
 #include "profile/data_skills.h"
 #include "shop/shop_manager.h"
 #include "toolkit/label.h"
@@ -19,7 +20,7 @@ void UiPurchaseSkill::Initialize(std::shared_ptr<const DataStoreItem> item) {
     if (dataitem) Log::Error("Skill widget given an item that is no skill level: " + dataitem->id);
     return;
   }
-  if (leveltext) leveltext->SetText("Lvl " + std::to_string(skill->level));
+  if (leveltext) leveltext->SetText(Phrase("Lvl %d", {skill->level}));
   if (sliderLevel) sliderLevel->SetValue(static_cast<float>(skill->level) / kTopLevel);
   ApplyRankLock(ranklocker, rankrequtext);
   // A level the player has, with none after it: the top of the list.

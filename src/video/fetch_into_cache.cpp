@@ -4,6 +4,7 @@
 
 #include "engine/log.h"
 #include "engine/service.h"
+#include "engine/translation.h"
 #include "platform/files/files.h"
 #include "video/video_container.h"
 
@@ -31,14 +32,14 @@ RoutineOf<CachedVideo> FetchIntoCache(CacheFetch fetch) {
 std::string FetchFailureText(HttpFailure failure) {
   switch (failure) {
     case HttpFailure::Certificate:
-      return "El servidor de vídeos no tiene un certificado de confianza.";
+      return N_("El servidor de vídeos no tiene un certificado de confianza.");
     case HttpFailure::Refused:
-      return "El servidor no ha enviado un vídeo válido.";
+      return N_("El servidor no ha enviado un vídeo válido.");
     case HttpFailure::Disk:
-      return "No hay sitio para guardar el vídeo (disco lleno o carpeta de datos sin permiso de escritura).";
+      return N_("No hay sitio para guardar el vídeo (disco lleno o carpeta de datos sin permiso de escritura).");
     case HttpFailure::Transfer:
     case HttpFailure::None:
       break;
   }
-  return "Revisa la conexión a internet.";
+  return N_("Revisa la conexión a internet.");
 }

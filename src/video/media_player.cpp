@@ -2,6 +2,7 @@
 
 #include "engine/log.h"
 #include "engine/service.h"
+#include "engine/translation.h"
 #include "platform/device/device.h"
 #include "platform/files/files.h"
 #include "platform/http/http.h"
@@ -21,7 +22,7 @@ void MediaPlayer::OnCreated() {
   player_->onEndReached = [this] { OnEnd.Raise(); };
   player_->onError = [this](const std::string& message) {
     Log::Error(message);
-    errorText_ = "El vídeo no se puede reproducir.";
+    errorText_ = N_("El vídeo no se puede reproducir.");
     OnVideoError.Raise();
   };
 }
@@ -154,14 +155,14 @@ Routine MediaPlayer::DownloadAndLoadRoutine(std::string url) {
   CacheFetch fetch{url, CachedVideoPath(name.name)};
   fetch.progress = [this](long long received, long long expected) {
     int percent = expected > 0 ? int(received * 100 / expected) : 0;
-    ShowStatus("Descargando… " + std::to_string(percent) + " %");
+    ShowStatus(Phrase("Descargando… %d %%", {percent}));
   };
   CachedVideo video = co_await FetchIntoCache(fetch);
   if (video.failure == HttpFailure::Disk) {
     // Nothing stored is lost: the video plays straight from the store instead.
     Log::Error(video.error);
     LoadAddress(url);
-    ShowStatus(FetchFailureText(video.failure) + " Se reproduce sin guardarlo.");
+    ShowStatus(Phrase("%s Se reproduce sin guardarlo.", {FetchFailureText(video.failure)}));
     co_return;
   }
   if (!video.error.empty()) {

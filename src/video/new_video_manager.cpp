@@ -3,6 +3,7 @@
 #include "engine/assets.h"
 #include "engine/log.h"
 #include "engine/service.h"
+#include "engine/translation.h"
 #include "platform/device/device.h"
 #include "platform/files/files.h"
 #include "platform/http/http.h"
@@ -160,7 +161,7 @@ Routine NewVideoManager::CachedFetch(std::string strURL, bool play) {
   // Named first: g++ 12 destroys temporaries inside a co_await expression twice.
   CacheFetch fetch{strURL, CachedVideoPath(name.name)};
   fetch.progress = [this](long long received, long long expected) {
-    ShowStatus("Descargando… " + std::to_string(expected > 0 ? received * 100 / expected : 0) + " %");
+    ShowStatus(Phrase("Descargando… %d %%", {expected > 0 ? received * 100 / expected : 0}));
   };
   CachedVideo video = co_await FetchIntoCache(fetch);
   ShowStatus({});
@@ -171,12 +172,13 @@ Routine NewVideoManager::CachedFetch(std::string strURL, bool play) {
   }
   if (video.failure == HttpFailure::Certificate) {
     Log::Error(video.error);
-    ShowStatus("No se pudo cargar el vídeo. " + FetchFailureText(video.failure));
+    ShowStatus(Phrase("No se pudo cargar el vídeo. %s", {FetchFailureText(video.failure)}));
     m_eventOnVideoError.Raise();
     co_return;
   }
   if (!video.error.empty()) Log::Error(video.error);
-  if (video.failure == HttpFailure::Disk) ShowStatus(FetchFailureText(video.failure) + " Se reproduce sin guardarlo.");
+  if (video.failure == HttpFailure::Disk)
+    ShowStatus(Phrase("%s Se reproduce sin guardarlo.", {FetchFailureText(video.failure)}));
   hand(video.file.empty() ? strURL : FileAddress(video.file));
   Service<IDevice>::Get().ReleaseUnusedAssets();
 }
@@ -197,7 +199,7 @@ Routine NewVideoManager::AlwaysDownload(std::string strURL) {
     Load(FileAddress(video.file));
   } else {
     Log::Error(video.error);
-    ShowStatus("No se pudo cargar el vídeo. " + FetchFailureText(video.failure));
+    ShowStatus(Phrase("No se pudo cargar el vídeo. %s", {FetchFailureText(video.failure)}));
   }
   Service<IDevice>::Get().ReleaseUnusedAssets();
 }

@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/service.h"
+#include "engine/translation.h"
 #include "platform/content/store_address.h"
 #include "platform/files/files.h"
 #include "platform/http/url_mask.h"
@@ -24,11 +25,11 @@ struct Box {
   const char* code;
   const char* title;
 };
-constexpr Box kBoxes[] = {{"situacion", "Situación"},
-                          {"silaba", "Sílaba"},
-                          {"categoria", "Categoría"},
-                          {"unatras", "Una tras otra"},
-                          {"instruction", "Instrucciones"}};
+constexpr Box kBoxes[] = {{"situacion", N_("Situación")},
+                          {"silaba", N_("Sílaba")},
+                          {"categoria", N_("Categoría")},
+                          {"unatras", N_("Una tras otra")},
+                          {"instruction", N_("Instrucciones")}};
 
 std::string Megabytes(long long bytes) {
   char text[32];
@@ -36,7 +37,7 @@ std::string Megabytes(long long bytes) {
   std::string s = text;
   for (char& c : s)
     if (c == '.') c = ',';
-  return s + " MB";
+  return Phrase("%s MB", {s});
 }
 
 bool IsHex(const std::string& s) { return s.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos; }
@@ -93,10 +94,9 @@ void NightDownloadManager::Refresh() {
       bytes += size;
     }
     if (b >= boxLabels.size() || !boxLabels[b]) continue;
-    std::string state = total > 0 && here == total
-                            ? "Listo sin conexión · " + Megabytes(bytes)
-                            : std::to_string(here) + " de " + std::to_string(total) + " vídeos · " + Megabytes(bytes);
-    boxLabels[b]->SetText(std::string(kBoxes[b].title) + ": " + state);
+    boxLabels[b]->SetText(total > 0 && here == total
+                              ? Phrase("%s: Listo sin conexión · %s", {kBoxes[b].title, Megabytes(bytes)})
+                              : Phrase("%s: %d de %d vídeos · %s", {kBoxes[b].title, here, total, Megabytes(bytes)}));
   }
   if (!Running()) ShowProgress(videos, -1, 0);
   ShowButtons();
@@ -124,9 +124,11 @@ void NightDownloadManager::ShowProgress(const std::vector<Video>& videos, int cu
   if (here < count && fraction >= 1.0) fraction = 0.99;
   percent_ = here == count ? 100 : int(fraction * 100);
   if (bar) bar->fillAmount = float(percent_ / 100.0);
-  std::string files = std::to_string(here) + " de " + std::to_string(count) + " vídeos";
-  std::string megabytes = sized ? Megabytes(hereBytes) + " de " + Megabytes(allBytes) : Megabytes(hereBytes);
-  if (progressLabel) progressLabel->SetText(files + " · " + megabytes + " · " + std::to_string(percent_) + " %");
+  if (progressLabel)
+    progressLabel->SetText(sized
+                               ? Phrase("%d de %d vídeos · %s de %s · %d %%",
+                                        {here, count, Megabytes(hereBytes), Megabytes(allBytes), percent_})
+                               : Phrase("%d de %d vídeos · %s · %d %%", {here, count, Megabytes(hereBytes), percent_}));
 }
 
 void NightDownloadManager::ShowButtons() {
@@ -216,9 +218,9 @@ Routine NightDownloadManager::Run() {
     ++failed;
   }
   Log::Info("Night download: " + std::to_string(videos_.size()) + " videos, " + std::to_string(failed) + " failed");
-  Finish(failed == 0 ? "Todo listo: los vídeos se pueden ver sin conexión."
-                     : "No se pudieron descargar " + std::to_string(failed) +
-                           " vídeos. Revisa la conexión y pulsa «Descargar» otra vez.");
+  Finish(failed == 0 ? N_("Todo listo: los vídeos se pueden ver sin conexión.")
+                     : Phrase("No se pudieron descargar %d vídeos. Revisa la conexión y pulsa «Descargar» otra vez.",
+                              {failed}));
 }
 
 void NightDownloadManager::Describe(TypeBuilder<NightDownloadManager>& t) {

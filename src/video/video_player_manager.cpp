@@ -2,7 +2,9 @@
 
 #include "engine/log.h"
 #include "engine/object.h"
+#include "engine/translation.h"
 #include "services/mobile_services_manager.h"
+#include "settings/language_manager.h"
 #include "toolkit/grid.h"
 #include "toolkit/label.h"
 #include "toolkit/sprite.h"
@@ -13,16 +15,18 @@
 namespace {
 // What players read above the description: the kind of box the challenge came from.
 std::string TypeTitle(const std::string& typecode) {
-  if (typecode == "situacion") return "Situación";
-  if (typecode == "silaba") return "Sílaba";
-  if (typecode == "categoria") return "Categoría";
-  if (typecode == "unatras") return "Una tras otra";
-  if (typecode == "instruction") return "Instrucciones";
+  if (typecode == "situacion") return N_("Situación");
+  if (typecode == "silaba") return N_("Sílaba");
+  if (typecode == "categoria") return N_("Categoría");
+  if (typecode == "unatras") return N_("Una tras otra");
+  if (typecode == "instruction") return N_("Instrucciones");
   return "";
 }
 }  // namespace
 
 void VideoPlayerManager::ShowChallenge(const QRCodeData& code) {
+  if (auto* language = LanguageManager::Instance(); language && code.typecode != "instruction")
+    language->NoteSpanishContent();
   if (namechallenge) namechallenge->SetText(code.name);
   if (typechallenge) typechallenge->SetText(TypeTitle(code.typecode));
   if (descchallenge) descchallenge->SetText(code.description);

@@ -15,6 +15,7 @@
 #include "app/sdl_session.h"
 #include "engine/assets.h"
 #include "engine/log.h"
+#include "engine/translation.h"
 #include "platform/device/desktop/desktop_device.h"
 #include "support/runtime.h"
 #include "toolkit/button.h"
@@ -507,4 +508,56 @@ TEST_F(RendererTest, DisplayLabelsUseTheTitleFace) {
   int titleInk = 0;
   for (int n : ink(410)) titleInk += n;
   EXPECT_GT(titleInk, 2000) << "the title is drawn";
+}
+
+// What a label draws is its text in the language in use, fitted to its box; a switch shows at once.
+TEST_F(RendererTest, LabelsDrawTheChosenLanguageFittedToTheirBoxWithCurrencyIconsAndLocalPictures) {
+  ASSERT_TRUE(Translation::Open(QB_LOCALE_DIR));
+  rt.Spawn(R"({"name": "Canvas", "components": [{"type": "Canvas", "background": "#000000"}], "children": [
+      {"name": "Word", "position": [0, -250, 0], "components": [
+        {"type": "Label", "text": "Ajustes", "fontSize": 60, "bold": true, "size": [900, 90], "color": "#ffffff"}]},
+      {"name": "Narrow", "position": [0, -130, 0], "components": [
+        {"type": "Label", "text": "Escanea una caja, cumple el reto, gana la partida", "fontSize": 40,
+         "wrap": false, "size": [700, 60], "color": "#ffffff"}]},
+      {"name": "Price", "position": [0, 0, 0], "components": [
+        {"type": "Label", "text": "", "fontSize": 40, "bold": true, "size": [300, 60], "color": "#ffffff"}]},
+      {"name": "Picture", "position": [0, 200, 0], "components": [
+        {"type": "Sprite", "spriteName": "tutorial_code", "size": [260, 195]}]}]})");
+  Get<Label>("Canvas/Price")->text = Phrase(" (c)%s", {"40"});
+  auto row = [](const Png& png, int y0, int y1) {
+    std::vector<int> ink;
+    for (int y = y0; y < y1; ++y) {
+      int n = 0;
+      for (int x = 0; x < 1280; ++x) n += png.At(x, y).r > 128 && png.At(x, y).b > 128;
+      ink.push_back(n);
+    }
+    return ink;
+  };
+  auto spanish = Shot("es.png");
+  EXPECT_FALSE(renderer->DrawIfChanged(rt.engine)) << "nothing changed";
+  Translation::Use("eu");
+  EXPECT_TRUE(renderer->DrawIfChanged(rt.engine)) << "a switch of language redraws the same screen";
+  auto basque = Shot("eu.png");
+  Translation::Use("es");
+  EXPECT_NE(row(*spanish, 65, 155), row(*basque, 65, 155)) << "Ezarpenak, not Ajustes";
+  // Shrunk into its 700 px: no ink left or right of the box.
+  for (const Png* png : {spanish.get(), basque.get()}) {
+    int outside = 0;
+    for (int y = 200; y < 260; ++y)
+      for (int x = 0; x < 1280; ++x) outside += (x < 290 || x > 990) && png->At(x, y).r > 128;
+    EXPECT_EQ(outside, 0);
+  }
+  // The coin: yellow left of the number, where "(c)" would be white.
+  int yellow = 0;
+  for (int y = 335; y < 385; ++y)
+    for (int x = 490; x < 640; ++x) {
+      Rgba p = spanish->At(x, y);
+      yellow += p.r > 180 && p.g > 140 && p.b < 100;
+    }
+  EXPECT_GT(yellow, 100);
+  // The tutorial's picture with its captions in Basque.
+  int differ = 0;
+  for (int y = 462; y < 658; y += 2)
+    for (int x = 510; x < 770; x += 2) differ += spanish->At(x, y).r != basque->At(x, y).r;
+  EXPECT_GT(differ, 50);
 }

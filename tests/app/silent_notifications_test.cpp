@@ -48,7 +48,7 @@ TEST(SilentNotificationServerApp, FramesKeepComingWhileADueReminderWaitsForAnAns
               "¡Reto Quimbaro!/nNotification body: Entra para retar a tus amigos con el juego de mesa/n\n")
         << "the due one first, then the first start's weekly reminder";
     EXPECT_EQ(server.SilentNotifyCalls(), 1);
-    EXPECT_EQ(log.Count("Notifications: no notification server (Timeout was reached); reminders stay scheduled"), 1);
+    EXPECT_EQ(log.Count("Notifications: no notification server ("), 1);
     EXPECT_LT(longest, 1.0) << "a frame waited for the notification server";
     rt.engine.LoadSceneNow("1-splash-screen");
   }

@@ -15,6 +15,11 @@ for f in bin/quimbaro share/quimbaro/scenes/2-MainGameScreen.json share/quimbaro
          share/man/man6/quimbaro.6.gz share/doc/quimbaro/copyright share/doc/quimbaro/changelog.gz; do
   [ -e "$work/prefix/$f" ] || fail "the install has no $f"
 done
+# A message catalogue per language, where the C library looks for them.
+languages="$(grep -v '^#' "$source_dir/po/LINGUAS")"
+for lang in $languages; do
+  [ -e "$work/prefix/share/locale/$lang/LC_MESSAGES/quimbaro.mo" ] || fail "the install has no $lang catalogue"
+done
 # The backends the app opens when a screen first needs them, where it looks for them.
 for module in video camera ar; do
   [ -n "$(cd "$work/prefix" && find . -path "*/quimbaro/quimbaro-$module.so")" ] || fail "the install has no quimbaro-$module.so"
@@ -27,7 +32,7 @@ for size in 16 32 48 64 128 256 512; do
     fail "the ${size}x$size icon is not ${size}x$size"
 done
 # Only the app and its backend modules: no tests, benchmarks, test data, other libraries or headers.
-extra="$(cd "$work/prefix" && find . -type f | grep -Ev '^\./(bin/quimbaro|share/(quimbaro|applications|metainfo|icons/hicolor|man/man6|doc/quimbaro)/|lib/([a-z0-9_-]+/)?quimbaro/quimbaro-(video|camera|ar)\.so$)' || true)"
+extra="$(cd "$work/prefix" && find . -type f | grep -Ev '^\./(bin/quimbaro|share/(quimbaro|applications|metainfo|icons/hicolor|man/man6|doc/quimbaro)/|share/locale/[a-z]+/LC_MESSAGES/quimbaro\.mo$|lib/([a-z0-9_-]+/)?quimbaro/quimbaro-(video|camera|ar)\.so$)' || true)"
 [ -z "$extra" ] || fail "the install holds more than the app: $extra"
 leaked="$(cd "$work/prefix" && find . | grep -Ei 'test|bench|qr-photos' || true)"
 [ -z "$leaked" ] || fail "test or benchmark files are installed: $leaked"
@@ -60,6 +65,8 @@ print scene
 camera box.png
 wait 3
 print @UiQRManager.resultText
+call @GameDataManager.UpdateLang Català
+show @UiQRManager.resultText
 EOF
 run=(env -u QB_ASSETS_DIR SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
      "$work/moved/bin/quimbaro" --headless --data-dir "$work/data" --script scan.txt)
@@ -76,4 +83,7 @@ status=0
 grep -qx "scene=2-MainGameScreen" "$work/run.log" || { cat "$work/run.log"; fail "the game scene did not open"; }
 grep -qx "@UiQRManager.resultText=¡Codigo encontrado!" "$work/run.log" ||
   { cat "$work/run.log"; fail "the box code was not found"; }
+# The moved install reads its own catalogues.
+grep -qx "@UiQRManager.resultText=Codi trobat!" "$work/run.log" ||
+  { cat "$work/run.log"; fail "the Catalan catalogue did not show"; }
 echo "the moved install reached the game scene and read the box code (source tree hidden: $hidden)"

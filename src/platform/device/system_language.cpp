@@ -27,7 +27,7 @@ constexpr std::pair<std::string_view, std::string_view> kCodes[] = {
     {"sh", "SerboCroatian"}, {"sr", "SerboCroatian"}, {"hr", "SerboCroatian"}, {"bs", "SerboCroatian"},
     {"sk", "Slovak"},        {"sl", "Slovenian"},     {"es", "Spanish"},       {"sv", "Swedish"},
     {"th", "Thai"},          {"tr", "Turkish"},       {"uk", "Ukrainian"},     {"vi", "Vietnamese"},
-    {"cmn", "Chinese"},
+    {"cmn", "Chinese"},      {"gl", "Galician"},
 };
 
 // The enumeration's own spellings, accepted as a locale's language part ("Spanish_Spain.1252").
@@ -37,7 +37,8 @@ constexpr std::string_view kNames[] = {
     "French",     "German",   "Greek",   "Hebrew",        "Hungarian",  "Icelandic",         "Indonesian",
     "Italian",    "Japanese", "Korean",  "Latvian",       "Lithuanian", "Norwegian",         "Polish",
     "Portuguese", "Romanian", "Russian", "SerboCroatian", "Slovak",     "Slovenian",         "Spanish",
-    "Swedish",    "Thai",     "Turkish", "Ukrainian",     "Vietnamese", "ChineseSimplified", "ChineseTraditional"};
+    "Swedish",    "Thai",     "Turkish", "Ukrainian",     "Vietnamese", "ChineseSimplified", "ChineseTraditional",
+    "Galician"};
 
 // Chinese is told apart by script or, failing that, by region.
 std::string Chinese(const std::string& territory, const std::string& modifier) {

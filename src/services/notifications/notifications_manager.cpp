@@ -6,6 +6,7 @@
 #include "engine/object.h"
 #include "engine/registry.h"
 #include "engine/service.h"
+#include "engine/translation.h"
 #include "profile/game_data_manager.h"
 #include "ui/scene_load_manager.h"
 
@@ -23,9 +24,9 @@ constexpr const char* kCategoryTournament = "notification_category_tournament";
 
 void NotificationsManager::OnCreated() {
   Notifications().Initialize({
-      {kCategoryReward, "Regalos", "open_reward", "Abrir regalo"},
-      {kCategoryOffer, "Retos y ofertas", "open_offer", "Ver ahora"},
-      {kCategoryTournament, "Torneos", "open_tournament", "Ir al torneo"},
+      {kCategoryReward, N_("Regalos"), "open_reward", N_("Abrir regalo")},
+      {kCategoryOffer, N_("Retos y ofertas"), "open_offer", N_("Ver ahora")},
+      {kCategoryTournament, N_("Torneos"), "open_tournament", N_("Ir al torneo")},
   });
 }
 
@@ -67,30 +68,30 @@ NotificationContent NotificationsManager::CreateNotification(const std::string& 
 
 void NotificationsManager::ScheduleWeekReminder() {
   Notifications().Schedule(
-      CreateNotification("¡Reto Quimbaro!", "¡Listo nuevo reto !", "Entra para retar a tus amigos con el juego de mesa",
-                         NotificationOffer, kCategoryOffer),
+      CreateNotification(N_("¡Reto Quimbaro!"), N_("¡Listo nuevo reto !"),
+                         N_("Entra para retar a tus amigos con el juego de mesa"), NotificationOffer, kCategoryOffer),
       5min, NotificationRepeat::EveryWeek, kWeekReminderId);
 }
 
 void NotificationsManager::ScheduleReward() {
   Notifications().Schedule(
-      CreateNotification("¡Regalo Gratis!", "¡Un regalo está disponible ahora!",
-                         "Entra para desbloquear tu regalo y no se pierda", NotificationReward, kCategoryReward),
+      CreateNotification(N_("¡Regalo Gratis!"), N_("¡Un regalo está disponible ahora!"),
+                         N_("Entra para desbloquear tu regalo y no se pierda"), NotificationReward, kCategoryReward),
       1h, NotificationRepeat::None, "");
 }
 
 void NotificationsManager::ScheduleTournament() {
-  Notifications().Schedule(CreateNotification("El torneo finalizará pronto!", "Casi termina",
-                                              "Entra para terminar el torneo y ganar la recompensa mayor",
+  Notifications().Schedule(CreateNotification(N_("El torneo finalizará pronto!"), N_("Casi termina"),
+                                              N_("Entra para terminar el torneo y ganar la recompensa mayor"),
                                               NotificationRESULTS, kCategoryTournament),
                            30min, NotificationRepeat::None, "");
 }
 
 void NotificationsManager::ScheduleOffers() {
-  Notifications().Schedule(
-      CreateNotification("Ofertas Flash!", "Hay nuevas ofertas en la tienda",
-                         "Entra para comprar una oferta de caracoles, poder, skins", NotificationOffer, kCategoryOffer),
-      30min, NotificationRepeat::None, "");
+  Notifications().Schedule(CreateNotification(N_("Ofertas Flash!"), N_("Hay nuevas ofertas en la tienda"),
+                                              N_("Entra para comprar una oferta de caracoles, poder, skins"),
+                                              NotificationOffer, kCategoryOffer),
+                           30min, NotificationRepeat::None, "");
 }
 
 void NotificationsManager::GetPendingLocalNotifications() {

@@ -27,6 +27,7 @@ TEST(SystemLanguage, LocaleNamesGiveTheEnumerationsEnglishNames) {
       {"he_IL", "Hebrew"},
       {"iw_IL", "Hebrew"},
       {"eu_ES", "Basque"},
+      {"gl_ES.UTF-8", "Galician"},
       {"fo_FO", "Faroese"},
       {"zh_CN.UTF-8", "ChineseSimplified"},
       {"zh_SG", "ChineseSimplified"},

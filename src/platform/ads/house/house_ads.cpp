@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/object.h"
+#include "engine/translation.h"
 #include "platform/video/video_player.h"
 #include "toolkit/click_area.h"
 #include "toolkit/image.h"
@@ -220,8 +221,7 @@ void HouseAds::Poll() {
   if (showing_ == Showing::Interstitial) {
     double left = catalogue_.closeAfterSeconds - (now - shownAt_);
     if (left > 0) {
-      SetText(*fullScreen_, "Countdown",
-              "Puedes cerrar en " + std::to_string(static_cast<int>(std::ceil(left))) + " s");
+      SetText(*fullScreen_, "Countdown", Phrase("Puedes cerrar en %d s", {static_cast<int>(std::ceil(left))}));
     } else if (Object* close = fullScreen_->FindChild("Close"); close && !close->activeSelf()) {
       close->SetActive(true);
       SetText(*fullScreen_, "Countdown", "");
@@ -246,7 +246,7 @@ void HouseAds::Poll() {
       seenDuration_ = duration;
       seenPosition_ = player_->PositionSeconds();
       int left = static_cast<int>(std::ceil(std::max(0.0, duration - seenPosition_)));
-      SetText(*fullScreen_, "Countdown", "Recompensa en " + std::to_string(left) + " s");
+      SetText(*fullScreen_, "Countdown", Phrase("Recompensa en %d s", {left}));
     }
   }
 }

@@ -9,6 +9,7 @@
 
 #include "engine/log.h"
 #include "engine/main_queue.h"
+#include "engine/translation.h"
 
 namespace {
 
@@ -179,16 +180,19 @@ std::string DesktopNotifications::IconPath(const std::string& name) const {
 
 void DesktopNotifications::Send(const ScheduledNotification& entry) {
   const NotificationContent& c = entry.content;
-  std::string body = c.subtitle.empty() ? c.body : c.subtitle + "\n" + c.body;
+  // What the schedule keeps is the product's text; the player reads it in the language in use.
+  using Translation::Translate;
+  std::string body = c.subtitle.empty() ? Translate(c.body) : Translate(c.subtitle) + "\n" + Translate(c.body);
+  std::string title = Translate(c.title);
   std::string icon = IconPath(c.smallIcon);
 
   GVariantBuilder actions;
   g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
   g_variant_builder_add(&actions, "s", kDefaultAction);
-  g_variant_builder_add(&actions, "s", "Abrir");
+  g_variant_builder_add(&actions, "s", Translate(N_("Abrir")).c_str());
   if (const NotificationCategory* category = Category(c.categoryId); category && !category->actionId.empty()) {
     g_variant_builder_add(&actions, "s", category->actionId.c_str());
-    g_variant_builder_add(&actions, "s", category->actionTitle.c_str());
+    g_variant_builder_add(&actions, "s", Translate(category->actionTitle).c_str());
   }
   GVariantBuilder hints;
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
@@ -197,7 +201,7 @@ void DesktopNotifications::Send(const ScheduledNotification& entry) {
   // Lets the desktop tie the notification to the app's window.
   g_variant_builder_add(&hints, "{sv}", "sender-pid", g_variant_new_int64(getpid()));
 
-  GVariant* parameters = g_variant_new("(susssasa{sv}i)", options_.appName.c_str(), 0u, icon.c_str(), c.title.c_str(),
+  GVariant* parameters = g_variant_new("(susssasa{sv}i)", options_.appName.c_str(), 0u, icon.c_str(), title.c_str(),
                                        body.c_str(), &actions, &hints, -1);
   sending_.insert(entry.id);
   ++link_->inFlight;
