@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/event_sources.h"
+#include "engine/translation.h"
 #include "platform/savegame/save_game_store.h"
 
 struct sqlite3;
@@ -24,10 +25,10 @@ struct sqlite3_stmt;
 
 class SqliteSaveGameStore : public ISaveGameStore, public EventSource {
  public:
-  // What the player is told when saving stops working.
-  static constexpr const char* kNoSpaceNotice = "No queda sitio: lo que hagas ahora no se guardará";
-  static constexpr const char* kCannotSaveNotice = "No se puede guardar: lo que hagas ahora no se guardará";
-  static constexpr const char* kUnreadableNotice = "No se puede leer tu perfil: lo que hagas ahora no se guardará";
+  // What the player is told when saving stops working (translated where it is shown).
+  static constexpr const char* kNoSpaceNotice = N_("No queda sitio: lo que hagas ahora no se guardará");
+  static constexpr const char* kCannotSaveNotice = N_("No se puede guardar: lo que hagas ahora no se guardará");
+  static constexpr const char* kUnreadableNotice = N_("No se puede leer tu perfil: lo que hagas ahora no se guardará");
   // Seconds between attempts to store what is kept in memory.
   static constexpr double kRetrySeconds = 5;
 
