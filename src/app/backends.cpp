@@ -22,6 +22,8 @@
 #include "platform/sharing/mobile_services.h"
 
 namespace {
+constexpr double kSaveNoticeSeconds = 8;
+
 template <class I, class T>
 struct Owned {
   std::unique_ptr<T> impl;
@@ -69,6 +71,9 @@ std::unique_ptr<Backends> Backends::Make(const AppOptions& options, std::string*
   b->Provide<IImageTracking>(std::make_unique<LazyImageTracking>(b->arModule_));
 
   auto store = std::make_unique<SqliteSaveGameStore>(SqliteSaveGameStore::FileInFolder(Files::DataFolder()));
+  // What could not be stored is stored again from the loop; the player hears of it once.
+  store->SetNotice([](const std::string& text) { ShowToast(text, kSaveNoticeSeconds); });
+  store->ServeFromMainLoop();
   ISaveGameStore& saves = *store;
   b->Provide<ISaveGameStore>(std::move(store));
   b->Provide<IHttp>(std::make_unique<CurlHttp>());

@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "app/app_options.h"
 #include "app/command_line.h"
+#include "app/termination.h"
 #include "engine/log.h"
 
 namespace {
@@ -41,10 +42,13 @@ int main(int argc, char** argv) {
   // minutes and some 40 MB an hour after. Two arenas keep it flat. MALLOC_ARENA_MAX still wins.
   if (!std::getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 2);
   std::set_terminate(Terminate);
+  Termination::Install();
   try {
     AppOptions options;
     if (auto status = ParseCommandLine(argc, argv, options, std::cout, std::cerr)) return *status;
-    return RunApp(options);
+    const int status = RunApp(options);
+    if (int signal = Termination::Requested()) return 128 + signal;
+    return status;
   } catch (...) {
     std::cerr << "quimbaro: error inesperado: " << Describe(std::current_exception()) << std::endl;
     return kInternalError;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <random>
 
 #include "profile/data_skin.h"
@@ -45,4 +46,7 @@ void from_json(const nlohmann::json& j, DataPlayer& record) {
 #define QB_TAKE(field) record_fields::Take(j, #field, record.field);
   QB_PLAYER_FIELDS(QB_TAKE)
 #undef QB_TAKE
+  // No purchase leaves a balance below zero: a stored one is out of range like any other.
+  record_fields::Take(j, "credits", record.credits, 0, std::numeric_limits<int>::max());
+  record_fields::Take(j, "premiumcredits", record.premiumcredits, 0, std::numeric_limits<int>::max());
 }

@@ -21,6 +21,13 @@ void GameDataManager::OnCreated() {
   if (loadOnStart) {
     Load();
     LoadSettings();
+    // The player's records are there but cannot be read: this is no new player, so nothing of a
+    // first start is asked again; the store tells the player and keeps them as they are.
+    if (Store().health() == ISaveGameStore::Health::Unreadable) {
+      profileUnreadable = true;
+      dataGame.isTutorialCompleted = true;
+      Log::Warning("Profile: the stored profile cannot be read; this run plays without it");
+    }
   }
   if (dataPlayer.lang.empty()) dataPlayer.lang = SystemLanguageName();
   if (!dataGame.lang) dataGame.lang = SystemLanguageName();
@@ -142,6 +149,7 @@ void GameDataManager::Describe(TypeBuilder<GameDataManager>& t) {
       "dataNotifications", [](const GameDataManager& m) { return m.dataNotifications.value_or(DataNotifications{}); },
       [](GameDataManager& m, const DataNotifications& value) { m.dataNotifications = value; });
   t.Field("loadOnStart", &GameDataManager::loadOnStart);
+  t.Property("profileUnreadable", [](const GameDataManager& m) { return m.profileUnreadable; });
   t.Field("identifier", &GameDataManager::identifier);
   t.Field("settingsId", &GameDataManager::settingsId);
   t.Op("Save", &GameDataManager::Save);

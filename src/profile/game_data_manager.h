@@ -32,6 +32,8 @@ class GameDataManager : public Singleton<GameDataManager> {
   DataGame dataGame;
   std::optional<DataNotifications> dataNotifications;  // absent until loaded
   bool loadOnStart = true;
+  // The stored records exist but could not be read at start: the live ones are stand-ins.
+  bool profileUnreadable = false;
   std::string identifier = "brizolendat";
   std::string settingsId = "setdat";
 

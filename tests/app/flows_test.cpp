@@ -40,6 +40,21 @@ TEST_F(FlowTest, ABoxCodeOnCameraFindsAChallengeOfItsBox) {
   EXPECT_TRUE(found);
 }
 
+// Found, covered by its challenge, shown again with another card in front of the camera: each
+// restarted scan reads the card now in view, never the one read before.
+TEST_F(FlowTest, EachCardShownToARestartedScanIsReadNotThePreviousOne) {
+  const std::string restart =
+      "call Canvas/QRScannerPanel.Show\ncall @UiQRManager.StopScanning\ncall @UiQRManager.StartScanning\nwait 0.8\n"
+      "print @VideoPlayerManager.codeQR.id\n";
+  std::string out =
+      Run("camera " + Image("box_QV24451MR3.png") + "\nscene 2-MainGameScreen\nwait 1.5\n" + restart + "camera " +
+          Image("box_QV28832MR3.png") + "\n" + restart + "camera " + Image("box_QV24451MR3.png") + "\n" + restart);
+  EXPECT_TRUE(std::regex_match(out, std::regex("@VideoPlayerManager.codeQR.id=QVSITU00[0-9]{2}\n"
+                                               "@VideoPlayerManager.codeQR.id=QVSILA00[0-9]{2}\n"
+                                               "@VideoPlayerManager.codeQR.id=QVSITU00[0-9]{2}\n")))
+      << out;
+}
+
 TEST_F(FlowTest, AChallengeIdOnCameraIsNoBoxCode) {
   std::string out = Run("scene 2-MainGameScreen\ncamera " + Image("challenge_QVSITU0007.png") +
                         "\nwait 3\nprint @UiQRManager.resultText\n");

@@ -40,8 +40,9 @@ class DisplaysTest : public ProfileTest {
 
 TEST_F(DisplaysTest, ShowTheLiveValuesWhenEnabled) {
   auto* m = SpawnManager(R"("loadOnStart": false,
-      "dataPlayer": {"credits": -20, "premiumcredits": 7, "rank": 1, "experience": 150})");
+      "dataPlayer": {"credits": 0, "premiumcredits": 7, "rank": 1, "experience": 150})");
   ASSERT_TRUE(m);
+  m->UpdateCredits(-20);  // only play takes a balance below zero
   SpawnBar();
   EXPECT_EQ(Text("Credits"), "-20");
   EXPECT_EQ(Text("Premium"), "7");

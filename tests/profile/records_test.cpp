@@ -136,7 +136,7 @@ DataPlayer EveryFieldSet() {
   DataPlayer p;
   p.id = "AbCd0123";
   p.nickname = "Ñandú";
-  p.credits = -20;
+  p.credits = 20;
   p.premiumcredits = 7;
   p.country = 34;
   p.currentskin = "";
@@ -211,7 +211,7 @@ TEST(Records, StoredNumbersOutOfRangeAreClampedLoggedStoredAndTheOriginalKeptAsi
   ASSERT_TRUE(p);
   EXPECT_EQ(p->nickname, "Ana");
   EXPECT_EQ(p->credits, INT_MAX);
-  EXPECT_EQ(p->premiumcredits, INT_MIN);
+  EXPECT_EQ(p->premiumcredits, 0) << "a balance is never below zero";
   EXPECT_EQ(p->experience, INT_MAX);
   EXPECT_EQ(p->rank, 0);  // NaN has no nearest value: a new record's
   EXPECT_EQ(p->kills, INT_MAX);
@@ -237,6 +237,26 @@ TEST(Records, StoredNumbersOutOfRangeAreClampedLoggedStoredAndTheOriginalKeptAsi
   EXPECT_EQ(store.Load<DataPlayer>("brizolendat"), p);
   EXPECT_EQ(store.Load<DataGame>("setdat"), g);
   EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST(Records, StoredBalancesBelowZeroReadAsZero) {
+  struct Case {
+    nlohmann::json stored;
+    int credits;
+  };
+  for (const Case& c : {Case{INT_MIN, 0}, Case{-1, 0}, Case{-1e300, 0}, Case{-(1LL << 40), 0}, Case{0, 0}, Case{7, 7},
+                        Case{INT_MAX, INT_MAX}, Case{1e300, INT_MAX}}) {
+    SCOPED_TRACE(c.stored.dump());
+    TempSaveGame temp;
+    ASSERT_TRUE(temp.Store().Save("brizolendat", nlohmann::json{{"credits", c.stored}, {"premiumcredits", c.stored}}));
+    LogCapture log;
+    auto p = temp.Store().Load<DataPlayer>("brizolendat");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->credits, c.credits);
+    EXPECT_EQ(p->premiumcredits, c.credits);
+    const bool clamped = c.stored != nlohmann::json(c.credits);
+    EXPECT_EQ(log.Count("had values out of range, clamped"), clamped ? 1 : 0);
+  }
 }
 
 TEST(Records, InRangeNumbersOfAnyEncodingLoadWithoutARepair) {

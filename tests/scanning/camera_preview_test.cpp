@@ -9,6 +9,7 @@
 TEST(CameraPreview, ShowsTheCamerasFrameItselfAndOnlyWhenANewOneCame) {
   TestRuntime rt;
   auto capture = std::make_shared<ScriptedCamera>();
+  capture->repeats = false;  // one capture per picture shown
   capture->Show(64, 48, Pixels(64 * 48, PackRgba(10, 20, 30)));
   capture->Play();
   DeviceCamera camera(DeviceCameraOptions::Default(), capture);

@@ -63,7 +63,12 @@ CameraFrame ScriptedCamera::LatestFrame() const {
   int i = FrameIndex();
   if (i < 0) return {};
   const Shown& f = frames_[size_t(i)];
-  return {f.pixels, f.width, f.height, changes_ * 100000 + uint64_t(i + 1)};
+  if (repeats || i != lastIndex_ || changes_ != lastChanges_) {
+    ++serial_;
+    lastIndex_ = i;
+    lastChanges_ = changes_;
+  }
+  return {f.pixels, f.width, f.height, serial_};
 }
 
 bool ScriptedCameraService::ShowFile(const std::string& path, std::string* error) {

@@ -25,6 +25,9 @@ class ScriptedCamera : public ICameraCapture {
   std::function<double()> clock;  // seconds; required when settleSeconds > 0 or frames play at a rate
   double framesPerSecond = 0;     // > 0: frames play in turn at this rate from Play, looping
   bool noDevice = false;          // plays as a machine without a camera: no frames, NoDevice()
+  // As a device does, the view on show is captured again at every look (a new serial each time);
+  // false: a frame keeps its serial until another is shown, for tests of what a serial decides.
+  bool repeats = true;
   int plays = 0, stops = 0;
 
   // A single frame of this size shown from now on (black when `pixels` is empty).
@@ -60,6 +63,10 @@ class ScriptedCamera : public ICameraCapture {
   bool playing_ = false;
   double playedAt_ = 0;
   uint64_t changes_ = 0;
+  // The serial of the last look and what was on show then.
+  mutable uint64_t serial_ = 0;
+  mutable int lastIndex_ = -1;
+  mutable uint64_t lastChanges_ = 0;
 };
 
 // Hands out one shared ScriptedCamera as the default device.

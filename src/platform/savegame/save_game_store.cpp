@@ -67,6 +67,12 @@ std::optional<nlohmann::json> ISaveGameStore::Decode(const Bytes& bytes, std::st
   }
 }
 
+bool ISaveGameStore::WriteAll(const std::vector<Change>& changes) {
+  bool all = true;
+  for (const auto& [identifier, bytes] : changes) all = (bytes ? Write(identifier, *bytes) : Delete(identifier)) && all;
+  return all;
+}
+
 void ISaveGameStore::SetAsideUnreadable(const std::string& identifier, const std::string& why) {
   std::string backup = KeepAside(identifier);
   if (backup.empty()) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -23,6 +24,18 @@ class ISaveGameStore {
   virtual bool Delete(const std::string& identifier) = 0;
   // Moves whatever is stored under identifier to a new, unused identifier and returns it ("" on failure).
   virtual std::string KeepAside(const std::string& identifier) = 0;
+
+  // Bytes to store under an identifier, or nothing to delete it.
+  using Change = std::pair<std::string, std::optional<Bytes>>;
+  // Several changes that land together: after a crash either all of them are stored or none. True
+  // once all are on disk. This one applies them one by one; a store with transactions does better.
+  virtual bool WriteAll(const std::vector<Change>& changes);
+
+  // Whether saving works now. NotSaving: what was saved since the last success is kept in memory
+  // and stored again once it can be; reads see it. Unreadable: the stored records could not be read
+  // at all, so what the app holds is not the player's own and nothing is stored over them.
+  enum class Health { Saving, NotSaving, Unreadable };
+  virtual Health health() const { return Health::Saving; }
 
   // The record stored under identifier. Nothing when nothing is stored, and also when the stored
   // bytes are not a readable record: those are kept aside under a backup identifier and logged.

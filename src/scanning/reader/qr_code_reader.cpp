@@ -60,6 +60,19 @@ void QRCodeReader::Scan(ScanCallback callback) {
   }
   callback_ = std::move(callback);
   Log::Info("Started scanning QR code");
+  // Only frames the camera captures from now on are this scan's: nothing of an earlier scan (its
+  // frame, an undelivered result) nor a frame of before, such as the last one of another picture.
+  scanStartSerial_ = 0;
+  if (ICameraCapture* capture = camera_ ? camera_->Texture() : nullptr)
+    scanStartSerial_ = capture->LatestFrame().serial;
+  handedSerial_ = scanStartSerial_;
+  {
+    std::lock_guard lock(shared_->mutex);
+    shared_->pixels.reset();
+    shared_->width = shared_->height = 0;
+    shared_->parserPixelAvailable = false;
+    shared_->qrResult.reset();
+  }
   SetStatus(ReadStatus::Running);
   if (options_.ScannerBackgroundThread && result_) {
     PruneWorkers();
@@ -161,8 +174,8 @@ void QRCodeReader::Update() {
   // handed over before is decoded again.
   CameraFrame frame;
   if (ICameraCapture* capture = camera_->Texture(); capture && camera_->IsPlaying()) frame = capture->LatestFrame();
-  const bool fresh = frame.pixels && frame.serial != handedSerial_ && frame.width == camera_->Width() &&
-                     frame.height == camera_->Height();
+  const bool fresh = frame.pixels && frame.serial > scanStartSerial_ && frame.serial != handedSerial_ &&
+                     frame.width == camera_->Width() && frame.height == camera_->Height();
   if (fresh) handedSerial_ = frame.serial;
   {
     std::lock_guard lock(shared_->mutex);
@@ -171,7 +184,8 @@ void QRCodeReader::Update() {
       shared_->width = frame.width;
       shared_->height = frame.height;
     }
-    shared_->parserPixelAvailable = true;
+    // Until this scan has a frame of its own there is nothing to decode.
+    shared_->parserPixelAvailable = shared_->pixels != nullptr;
   }
 
   if (!options_.ScannerBackgroundThread &&
@@ -190,7 +204,7 @@ bool QRCodeReader::NeedsSize() {
 void QRCodeReader::MainThreadDecode() {
   if (shared_->status != ReadStatus::Running || !result_) return;
   std::lock_guard lock(shared_->mutex);
-  if (!shared_->parserPixelAvailable || camera_->Width() == 0) return;
+  if (!shared_->parserPixelAvailable || !shared_->pixels || camera_->Width() == 0) return;
   Log::Info("Scan..." + std::to_string(camera_->Width()) + " / " + std::to_string(camera_->Height()));
   try {
     shared_->qrResult = result_->Decode(shared_->pixels.get(), shared_->width, shared_->height);

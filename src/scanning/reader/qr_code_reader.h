@@ -1,9 +1,9 @@
 #pragma once
-// The QR reader: waits for the camera to settle, hands the camera's newest frame to the decode in
-// every step of a running scan and decodes it on a worker of its own (one per scan) or on the main
-// loop; results reach the scan's callback only in Update, on the main loop. Camera frames never
-// change once delivered, so the hand-over shares them instead of copying. Not copyable; destroying
-// it joins its workers.
+// The QR reader: waits for the camera to settle, hands the camera's newest frame (one captured
+// since the scan started) to the decode in every step of a running scan and decodes it on a worker
+// of its own (one per scan) or on the main loop; results reach the scan's callback only in Update,
+// on the main loop. Camera frames never change once delivered, so the hand-over shares them instead
+// of copying. Not copyable; destroying it joins its workers.
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -73,7 +73,8 @@ class QRCodeReader : public IReader {
   Callback<IReader&> statusChanged_;
   Callback<IReader&> onReady_;
   std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
-  uint64_t handedSerial_ = 0;  // the camera frame handed over last
+  uint64_t handedSerial_ = 0;     // the camera frame handed over last
+  uint64_t scanStartSerial_ = 0;  // the camera's newest frame when the scan started: not the scan's
   ScanCallback callback_;
   float mainThreadLastDecode_ = 0;
   int32_t webcamFrameDelayed_ = 0;

@@ -35,6 +35,10 @@ void AdvertisingManager::OnCreated() {
     auto it = stored->find("granted");
     if (it != stored->end() && it->is_boolean()) consentAnswer_ = it->get<bool>();
   }
+  // The answer is in records that cannot be read: not asked again as of a new player, and the
+  // ads are not personalised for this run.
+  if (!consentAnswer_ && Service<ISaveGameStore>::Get().health() == ISaveGameStore::Health::Unreadable)
+    consentAnswer_ = false;
   if (consentAnswer_) Ads().SetConsent(*consentAnswer_ ? AdConsent::Granted : AdConsent::Denied);
   Ads().Consent();
   object().KeepAcrossScenes();

@@ -10,7 +10,13 @@
 #include <string>
 #include <vector>
 
+#include <SDL_mixer.h>
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "engine/log.h"
 #include "platform/audio/mixer/audio_map.h"
@@ -103,6 +109,40 @@ TEST(MixerAudio, UnknownNamesWarnOnceEachAndPlayNothing) {
   EXPECT_EQ(audio.CurrentMusic(), "counter");
   audio.StopMusic();
   EXPECT_EQ(audio.CurrentMusic(), "");
+}
+
+// SDL_mixer's loaders share state that is not thread-safe: the music decoding off the main loop,
+// racing with effects decoded on it, now and then failed valid files ("Unrecognized audio format").
+// Every set and every effect asked for at once, round after round (the tsan build runs this too),
+// with each load made a little slower so that two at once cannot slip by.
+std::atomic<int> gLoadsNow{0};
+std::atomic<int> gMostLoadsAtOnce{0};
+
+TEST(MixerAudio, NoTwoFilesAreDecodedAtOnceAndEveryFileLoadsWhenMusicAndEffectsComeTogether) {
+  EnvVar driver("SDL_AUDIODRIVER", "dummy");
+  auto map = AudioMap::Load(kAssets / "audio.json");
+  ASSERT_TRUE(map);
+  const std::vector<std::string> sets = {"selected", "counter", "tutorial"};
+  LogCapture log;
+  gMostLoadsAtOnce = 0;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    MixerAudio audio(kAssets);
+    ASSERT_TRUE(audio.IsOpen());
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+      // A found code: its music set and its cues together, while the effects still load.
+      audio.PlayMusic(sets[(round + i) % sets.size()]);
+      for (const auto& [clip, file] : map->clips) audio.PlaySound(clip);
+      for (const auto& [group, files] : map->groups) audio.PlayRandom(group);
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (audio.PendingLoads() > 0 && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(audio.PendingLoads(), 0) << "the loader never finished";
+    EXPECT_EQ(audio.CurrentMusic(), sets[(round + 2) % sets.size()]);
+  }
+  EXPECT_EQ(gMostLoadsAtOnce.load(), 1);
+  EXPECT_EQ(log.Count("cannot load"), 0);
 }
 
 TEST(MixerAudio, MuteIsSilenceThatRemembersTheChosenVolume) {
@@ -217,3 +257,16 @@ TEST_F(DiskMixTest, MutedMusicIsSilentAndComesBackWhenUnmuted) {
 }
 
 }  // namespace
+
+// Every decode the service asks for passes through here on its way to SDL_mixer's own.
+extern "C" Mix_Chunk* Mix_LoadWAV(const char* file) {
+  using Load = Mix_Chunk* (*)(const char*);
+  static const auto real = reinterpret_cast<Load>(dlsym(RTLD_NEXT, "Mix_LoadWAV"));
+  int now = ++gLoadsNow;
+  for (int most = gMostLoadsAtOnce; now > most && !gMostLoadsAtOnce.compare_exchange_weak(most, now);) {
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  Mix_Chunk* chunk = real(file);
+  --gLoadsNow;
+  return chunk;
+}

@@ -7,9 +7,9 @@
 #include "engine/log.h"
 #include "engine/main_queue.h"
 #include "engine/translation.h"
-#include "notification_server.h"
 #include "platform/notifications/desktop/desktop_notifications.h"
 #include "platform/savegame/temp_save_game.h"
+#include "support/notification_server.h"
 
 namespace {
 
@@ -66,6 +66,7 @@ TEST(DesktopNotificationsNoServer, ItLogsOneLineAndKeepsTheSchedule) {
   n.Schedule(Reward(), 0s, NotificationRepeat::None, "");
   n.Schedule(Reward(), 60s, NotificationRepeat::EveryWeek, "week_reminder");
   clock.now += 120;
+  ASSERT_TRUE(PollUntil(n, [&] { return log.Count("no notification server") > 0; }));
   for (int i = 0; i < 5; ++i) n.Poll();
   EXPECT_EQ(log.Count("no notification server"), 1);
   EXPECT_EQ(n.schedule().Entries().size(), 2u);
@@ -109,7 +110,7 @@ TEST_F(DesktopNotificationsTest, TheReminderArrivesWithItsTextsIconCategoryAndAc
   EXPECT_EQ(n.SecondsUntilDue(), 3600.0);
 
   clock.now += 3600;
-  n.Poll();
+  ASSERT_TRUE(PollUntil(n, [&] { return n.schedule().Entries().empty(); })) << "never delivered";
   auto calls = Calls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].appName, "Quimbaro");
@@ -130,7 +131,7 @@ TEST_F(DesktopNotificationsTest, TheReminderArrivesWithItsTextsIconCategoryAndAc
 
   // A plain tap on the next one opens it without an action.
   n.Schedule(Reward(), 0s, NotificationRepeat::None, "");
-  n.Poll();
+  ASSERT_TRUE(PollUntil(n, [&] { return n.schedule().Entries().empty(); }));
   ASSERT_EQ(Calls().size(), 2u);
   InvokeAction(2, "default");
   ASSERT_TRUE(PollUntil(n, [&] { return opened.size() == 2; }));
@@ -154,6 +155,7 @@ TEST_F(DesktopNotificationsTest, AReminderDueInTheNextRunIsDeliveredOnceThereAnd
   clock.now += 3 * 7 * 86400;  // the player comes back three weeks later
   DesktopNotifications next(save.Store(), clock.Options());
   next.Initialize(kCategories);
+  ASSERT_TRUE(PollUntil(next, [&] { return next.schedule().Entries().size() == 1 && next.CallsInFlight() == 0; }));
   for (int i = 0; i < 5; ++i) next.Poll();
   auto calls = Calls();
   ASSERT_EQ(calls.size(), 2u) << "each overdue reminder once, not once per missed week";
@@ -165,7 +167,7 @@ TEST_F(DesktopNotificationsTest, AReminderDueInTheNextRunIsDeliveredOnceThereAnd
   EXPECT_GT(next.schedule().Entries()[0].dueAt, clock.now);
 }
 
-// Last of the binary: the catalogues it opens stay open for the process.
+// Last of its suite: the catalogues it opens stay open for the process.
 TEST_F(DesktopNotificationsTest, ADeliveredReminderReadsInThePlayersLanguageWhileTheScheduleKeepsItsText) {
   ASSERT_TRUE(Translation::Open(QB_LOCALE_DIR));
   Translation::Use("en");
@@ -174,7 +176,7 @@ TEST_F(DesktopNotificationsTest, ADeliveredReminderReadsInThePlayersLanguageWhil
   DesktopNotifications n(save.Store(), clock.Options());
   n.Initialize(kCategories);
   n.Schedule(Reward(), 0s, NotificationRepeat::EveryWeek, "week_reminder");
-  n.Poll();
+  ASSERT_TRUE(PollUntil(n, [&] { return Calls().size() == 1 && n.CallsInFlight() == 0; }));
   Translation::Use("es");
   auto calls = Calls();
   ASSERT_EQ(calls.size(), 1u);
@@ -183,6 +185,43 @@ TEST_F(DesktopNotificationsTest, ADeliveredReminderReadsInThePlayersLanguageWhil
   EXPECT_EQ(calls[0].actions, (std::vector<std::string>{"default", "Open", "open_reward", "Open gift"}));
   ASSERT_EQ(n.schedule().Entries().size(), 1u);
   EXPECT_EQ(n.schedule().Entries()[0].content, Reward()) << "the product's texts, for the next delivery's language";
+}
+
+// A server that takes the call and never answers: the call is given up after its short timeout,
+// the loop never waits for it, and the next attempt comes later each time.
+TEST(DesktopNotificationsSilentServer, NoPollWaitsAndAttemptsBackOffWhileTheReminderStaysScheduled) {
+  NotificationServer server(NotificationServer::Kind::Silent);
+  ASSERT_TRUE(server.Ready()) << "the silent server did not start (python3-dbus, python3-gi)";
+  TempSaveGame save;
+  Clocked clock;
+  LogCapture log;
+  DesktopNotifications n(save.Store(), clock.Options());
+  n.Initialize(kCategories);
+  n.Schedule(Reward(), 0s, NotificationRepeat::None, "");
+
+  double longest = 0;
+  auto attempt = [&](int calls) {
+    return PollUntil(n, [&] {
+      auto start = std::chrono::steady_clock::now();
+      n.Poll();
+      longest = std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      return server.SilentNotifyCalls() == calls && n.CallsInFlight() == 0;
+    });
+  };
+  ASSERT_TRUE(attempt(1)) << "the call was never sent, or never given up";
+  EXPECT_EQ(log.Count("no notification server ("), 1);
+  EXPECT_EQ(n.SecondsUntilDue(), 60.0);
+  ASSERT_EQ(n.schedule().Entries().size(), 1u);
+
+  clock.now += 30;
+  for (int i = 0; i < 5; ++i) n.Poll();
+  EXPECT_EQ(server.SilentNotifyCalls(), 1) << "no attempt before the wait is over";
+  clock.now += 30;
+  ASSERT_TRUE(attempt(2));
+  EXPECT_EQ(n.SecondsUntilDue(), 120.0) << "a longer wait after a second timeout";
+  EXPECT_EQ(log.Count("no notification server"), 1) << "one line for the whole outage";
+  EXPECT_EQ(n.schedule().Entries().size(), 1u);
+  EXPECT_LT(longest, 1.0) << "a poll waited for the server";
 }
 
 }  // namespace

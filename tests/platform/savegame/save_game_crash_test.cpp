@@ -23,7 +23,7 @@ DataPlayer Version(int v) {
   p.id = "id" + std::to_string(v);
   p.nickname = "Guess" + p.id;
   p.credits = v;
-  p.premiumcredits = -v;
+  p.premiumcredits = 2 * v;
   p.experience = v * 3;
   p.rank = v % 11;
   p.lang = v % 2 ? "Spanish" : "English";

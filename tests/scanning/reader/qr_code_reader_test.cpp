@@ -293,6 +293,50 @@ TEST_F(Reader, DestroyForgetsEverything) {
   r.reset();    // joins the worker
 }
 
+// The camera's newest frame when a scan starts (the last of another picture, a code already read)
+// is not the scan's: only frames captured after it started are decoded, on either path.
+TEST_F(Reader, ARestartedScanReadsTheNewPictureNeverTheLastScansCode) {
+  for (bool background : {false, true}) {
+    SCOPED_TRACE(background ? "worker" : "main loop");
+    cam.capture->repeats = false;  // no new capture until a picture is shown
+    auto r = Make(background, std::make_shared<QRParser>());
+    Settle(*r);
+    std::vector<std::string> got;
+    auto found = [&](const std::string&, const std::string& v) {
+      got.push_back(v);
+      r->Stop();  // as the scanner screen does on a box code
+    };
+    r->Scan(found);
+    cam.capture->Show(CodeFrame("QV24451MR3", 320, 240));
+    ASSERT_TRUE(FrameUntil(*r, [&] { return got.size() == 1; }));
+    r->Scan(found);  // the last capture is still the code just read
+    for (int i = 0; i < 3; ++i) {
+      rt.Advance(0.2);
+      r->Update();
+    }
+    cam.capture->Show(CodeFrame("QV28832MR3", 320, 240));
+    ASSERT_TRUE(FrameUntil(*r, [&] { return got.size() == 2; }));
+    EXPECT_EQ(got, (std::vector<std::string>{"QV24451MR3", "QV28832MR3"}));
+    r->Stop();
+  }
+}
+
+TEST_F(Reader, AResultLeftUndeliveredByAStoppedScanNeverReachesTheNextOne) {
+  auto r = Make(false);
+  Settle(*r);
+  std::vector<std::string> got;
+  r->Scan([&](const std::string&, const std::string& v) { got.push_back(v); });
+  scripted->answer = QRResult("QRCode", "QV24451MR3");
+  rt.Advance(0.2);
+  Frame(*r);  // decoded into the slot, to be delivered next step
+  ASSERT_EQ(scripted->Calls(), 1);
+  r->Stop();
+  scripted->answer.reset();
+  r->Scan([&](const std::string&, const std::string& v) { got.push_back(v); });
+  Frame(*r);
+  EXPECT_TRUE(got.empty());
+}
+
 TEST_F(Reader, RealDecoderFindsACodeInView) {
   auto r = Make(true, std::make_shared<QRParser>());
   cam.capture->Show(CodeFrame("QV24451MR3"));

@@ -35,6 +35,13 @@ MixerAudio::MixerAudio(const std::filesystem::path& assetsDir) {
   Mix_ReserveChannels(kMusicChannels);
   Mix_GroupChannels(kMusicChannels, kChannels - 1, kEffectsGroup);
   for (int c = 0; c < kMusicChannels; ++c) Mix_Volume(c, MIX_MAX_VOLUME);
+  // The effects are short (half a minute together) and must sound the moment they are asked for.
+  for (const auto& [name, file] : map_.clips)
+    if (queued_.insert(file).second) queue_.push_back(file);
+  for (const auto& [name, files] : map_.groups)
+    for (const auto& file : files)
+      if (queued_.insert(file).second) queue_.push_back(file);
+  loader_ = std::thread([this] { LoaderLoop(); });
 }
 
 MixerAudio::~MixerAudio() {
@@ -42,7 +49,8 @@ MixerAudio::~MixerAudio() {
     std::lock_guard lock(mutex_);
     closing_ = true;
   }
-  for (auto& t : decoders_) t.join();
+  wake_.notify_all();
+  if (loader_.joinable()) loader_.join();
   if (!open_) return;
   Mix_HaltChannel(-1);
   for (auto& [path, chunk] : chunks_) Mix_FreeChunk(chunk);
@@ -51,20 +59,73 @@ MixerAudio::~MixerAudio() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-Mix_Chunk* MixerAudio::Chunk(const std::filesystem::path& file) {
-  std::lock_guard lock(mutex_);
-  auto it = chunks_.find(file);
-  if (it != chunks_.end()) return it->second;
+Mix_Chunk* MixerAudio::Load(const std::filesystem::path& file) {
+  std::lock_guard load(loadMutex_);
+  {
+    // Decoded by the other thread while this one waited.
+    std::lock_guard lock(mutex_);
+    if (auto it = chunks_.find(file); it != chunks_.end()) return it->second;
+  }
   Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str());
+  // SDL keeps its error text per thread: read on the thread that failed.
   if (!chunk) Log::Warning("Audio: cannot load " + file.string() + ": " + Mix_GetError());
+  return chunk;
+}
+
+Mix_Chunk* MixerAudio::Chunk(const std::filesystem::path& file) {
+  {
+    std::lock_guard lock(mutex_);
+    if (auto it = chunks_.find(file); it != chunks_.end()) return it->second;
+  }
+  // Asked for before the loader came to it: decoded here, after the load under way (a short effect).
+  Mix_Chunk* chunk = Load(file);
+  std::lock_guard lock(mutex_);
+  if (auto it = chunks_.find(file); it != chunks_.end()) {
+    if (it->second != chunk) Mix_FreeChunk(chunk);
+    return it->second;
+  }
   chunks_[file] = chunk;  // a failed file is remembered too, so it warns once
   return chunk;
+}
+
+void MixerAudio::LoaderLoop() {
+  while (true) {
+    std::filesystem::path file;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [&] { return closing_ || !queue_.empty(); });
+      if (closing_) return;
+      file = queue_.front();
+      queue_.pop_front();
+      if (chunks_.count(file)) {
+        queued_.erase(file);
+        continue;  // the main loop needed it first
+      }
+    }
+    Mix_Chunk* chunk = Load(file);
+    std::lock_guard lock(mutex_);
+    queued_.erase(file);
+    Loaded(file, chunk);
+  }
+}
+
+void MixerAudio::Loaded(const std::filesystem::path& file, Mix_Chunk* chunk) {
+  if (auto it = chunks_.find(file); it != chunks_.end()) {
+    if (it->second != chunk) Mix_FreeChunk(chunk);
+    return;
+  }
+  chunks_[file] = chunk;
+  if (closing_ || pendingFile_ != file) return;
+  pendingFile_.clear();
+  auto set = map_.music.find(currentSet_);
+  if (chunk && set != map_.music.end()) StartMusic(set->second.crossfade, chunk);
 }
 
 void MixerAudio::PlayEffect(const std::filesystem::path& file, float volume) {
   if (!open_) return;
   Mix_Chunk* chunk = Chunk(file);
   if (!chunk) return;
+  std::lock_guard lock(mutex_);
   int channel = Mix_GroupAvailable(kEffectsGroup);
   if (channel < 0) {
     // Every channel busy: the oldest clip gives way, as a new cue matters more than a fading one.
@@ -132,20 +193,11 @@ void MixerAudio::PlayMusic(const std::string& set) {
   // A minute of music takes about 100 ms to decode: never on the main loop. It starts once decoded,
   // unless another set or a stop was asked for meanwhile.
   pendingFile_ = file;
-  if (decoding_.insert(file).second) decoders_.emplace_back([this, file] { DecodeMusic(file); });
-}
-
-void MixerAudio::DecodeMusic(const std::filesystem::path& file) {
-  Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str());
-  const std::string error = chunk ? "" : Mix_GetError();
-  std::lock_guard lock(mutex_);
-  decoding_.erase(file);
-  chunks_[file] = chunk;
-  if (!chunk) Log::Warning("Audio: cannot load " + file.string() + ": " + error);
-  if (closing_ || pendingFile_ != file) return;
-  pendingFile_.clear();
-  auto set = map_.music.find(currentSet_);
-  if (chunk && set != map_.music.end()) StartMusic(set->second.crossfade, chunk);
+  if (queued_.insert(file).second) {
+    // Ahead of the effects still to preload: those the main loop needs meanwhile it decodes itself.
+    queue_.push_front(file);
+    wake_.notify_one();
+  }
 }
 
 void MixerAudio::StartMusic(float crossfade, Mix_Chunk* chunk) {
@@ -185,6 +237,7 @@ void MixerAudio::ApplyMusicGain() { musicGain_.store(musicMuted_ ? 0.0f : musicV
 
 void MixerAudio::ApplyEffectsVolume() {
   if (!open_) return;
+  std::lock_guard lock(mutex_);
   const float scale = effectsMuted_ ? 0.0f : effectsVolume_;
   for (int c = kMusicChannels; c < kChannels; ++c)
     if (Mix_Playing(c)) Mix_Volume(c, MixVolume(clipVolume_[c] * scale));

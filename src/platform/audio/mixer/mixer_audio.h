@@ -1,11 +1,15 @@
 #pragma once
 // The real audio service on SDL2_mixer. Effects play on a pool of mixer channels; music sets play on
 // two reserved channels that cross-fade (SDL_mixer's single music stream cannot). When no device can
-// be opened the service logs once and stays silent, still keeping its volumes and mutes. A music
-// file is decoded on a thread of its own the first time it is asked for, and starts once decoded.
+// be opened the service logs once and stays silent, still keeping its volumes and mutes. Files are
+// decoded on a loader thread of its own: every effect once the device opens, a music file the first
+// time it is asked for (it starts once decoded). SDL_mixer's loaders share state that is not
+// thread-safe, so no two loads ever run at once, and our two threads never make Mix_ calls at once.
 // Main loop only. One instance at a time (SDL_mixer is global); destroy it before SDL_Quit.
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -46,27 +50,39 @@ class MixerAudio : public IAudio {
 
   // The music set playing now, or empty.
   const std::string& CurrentMusic() const { return currentSet_; }
+  // Files queued for the loader or being decoded.
+  int PendingLoads() {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(queued_.size());
+  }
 
  private:
   static constexpr int kChannels = 16;
   static constexpr int kMusicChannels = 2;  // channels 0 and 1
 
   Mix_Chunk* Chunk(const std::filesystem::path& file);
+  // Decodes a file, one load at a time whichever thread asks.
+  Mix_Chunk* Load(const std::filesystem::path& file);
   void PlayEffect(const std::filesystem::path& file, float volume);
-  void DecodeMusic(const std::filesystem::path& file);  // on its own thread
-  void StartMusic(float crossfade, Mix_Chunk* chunk);   // holding mutex_
+  void LoaderLoop();                                                 // on the loader thread
+  void Loaded(const std::filesystem::path& file, Mix_Chunk* chunk);  // holding mutex_
+  void StartMusic(float crossfade, Mix_Chunk* chunk);                // holding mutex_
   void ApplyEffectsVolume();
   void ApplyMusicGain();
   static void MusicGainEffect(int channel, void* stream, int len, void* self);
 
   AudioMap map_;
   bool open_ = false;
-  // Guards the chunks and the music state, which the decoding threads share.
+  // Held through every decode; never taken while holding mutex_.
+  std::mutex loadMutex_;
+  // Guards the chunks, the queue and the music state, which the loader shares, and every Mix_ call.
   std::mutex mutex_;
-  std::map<std::filesystem::path, Mix_Chunk*> chunks_;
-  std::set<std::filesystem::path> decoding_;
-  std::filesystem::path pendingFile_;  // the music file being decoded to play next
-  std::vector<std::thread> decoders_;
+  std::condition_variable wake_;
+  std::map<std::filesystem::path, Mix_Chunk*> chunks_;  // a failed file maps to null
+  std::deque<std::filesystem::path> queue_;             // for the loader, in order
+  std::set<std::filesystem::path> queued_;              // in the queue or being decoded
+  std::filesystem::path pendingFile_;                   // the music file being decoded to play next
+  std::thread loader_;
   bool closing_ = false;
   std::array<float, kChannels> clipVolume_{};  // what each effect channel was asked for
   int musicChannel_ = -1;                      // the channel of the set playing now

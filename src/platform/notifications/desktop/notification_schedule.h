@@ -1,16 +1,17 @@
 #pragma once
-// The scheduled local notifications, kept in the save-game store under one identifier so they
-// outlast the run. Every change is stored at once as one record: a crash while storing leaves the
-// record as it was before the change, never a half-written one. Due times are seconds since the
-// epoch. Main loop only.
+// The scheduled local notifications, kept in the save-game store so they outlast the run: a small
+// head record under the identifier (the ids in the order they were added, and the next number to
+// give) and a record per notification under identifier + "/" + id, so a change stores only what
+// it changed. Each change is stored at once in one batch: a crash while storing leaves the schedule
+// as it was before the change. At most kMaxEntries are kept; adding one more drops the oldest. Due
+// times are seconds since the epoch. Main loop only.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/notifications/notifications.h"
-
-class ISaveGameStore;
+#include "platform/savegame/save_game_store.h"
 
 struct ScheduledNotification {
   std::string id;
@@ -21,12 +22,19 @@ struct ScheduledNotification {
 
 class NotificationSchedule {
  public:
-  // Reads what the store holds under identifier; an unreadable record is set aside by the store and
-  // the schedule starts empty. The store must outlive the schedule.
+  static constexpr std::size_t kMaxEntries = 300;
+  // Stored due times outside these are taken as the nearest one (the year 1970 and 9999).
+  static constexpr std::int64_t kEarliestDue = 0;
+  static constexpr std::int64_t kLatestDue = 253'402'300'799;
+
+  // Reads what the store holds under identifier (also the older form: one record holding every
+  // notification, rewritten in the new form). An unreadable record is set aside by the store and
+  // the schedule starts empty; an unreadable notification costs that one only. The store must
+  // outlive the schedule.
   NotificationSchedule(ISaveGameStore& store, std::string identifier);
 
-  // Adds (or, for an id already pending, replaces) a notification and stores the schedule; returns
-  // its id, a new one when id is empty.
+  // Adds (or, for an id already pending, replaces) a notification and stores it; returns its id, a
+  // new one when id is empty.
   std::string Add(const NotificationContent& content, std::int64_t dueAt, NotificationRepeat repeat,
                   const std::string& id = "");
   // The notifications due at `now`, soonest first.
@@ -39,11 +47,14 @@ class NotificationSchedule {
   const std::vector<ScheduledNotification>& Entries() const { return entries_; }
 
  private:
+  std::string RowId(const std::string& id) const { return identifier_ + "/" + id; }
+  ISaveGameStore::Change Head() const;
   void Sort();
-  void Store();
+  std::string NewId();
 
   ISaveGameStore& store_;
   std::string identifier_;
   std::vector<ScheduledNotification> entries_;
+  std::vector<std::string> added_;  // ids, oldest first
   std::int64_t nextNumber_ = 1;
 };

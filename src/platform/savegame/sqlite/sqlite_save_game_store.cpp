@@ -1,7 +1,10 @@
 #include "platform/savegame/sqlite/sqlite_save_game_store.h"
 
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 
+#include <cerrno>
+#include <chrono>
 #include <system_error>
 
 #include "engine/log.h"
@@ -38,6 +41,30 @@ std::filesystem::path WithSuffix(const std::filesystem::path& file, const std::s
   return std::filesystem::path(file.string() + suffix);
 }
 
+bool MeansNoSpace(int code, int systemErrno) {
+  return (code & 0xff) == SQLITE_FULL || systemErrno == ENOSPC || systemErrno == EDQUOT;
+}
+
+// Whether a database file with something in it is there; a place we cannot look into counts as one.
+bool HoldsSomething(const std::filesystem::path& file) {
+  std::error_code ec;
+  auto status = std::filesystem::status(file, ec);
+  if (ec) return ec != std::errc::no_such_file_or_directory;
+  if (!std::filesystem::is_regular_file(status)) return true;
+  return std::filesystem::file_size(file, ec) != 0 || ec;
+}
+
+// Less room than a few saves take: what the player does next will not be stored.
+bool NearlyFull(const std::filesystem::path& folder) {
+  struct statvfs fs {};
+  if (statvfs(folder.c_str(), &fs) != 0) return false;
+  return static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < 64 * 1024;
+}
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
 std::filesystem::path SqliteSaveGameStore::FileInFolder(const std::filesystem::path& dataFolder) {
@@ -48,6 +75,7 @@ SqliteSaveGameStore::SqliteSaveGameStore(std::filesystem::path databaseFile) : f
   std::error_code ec;
   if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
 
+  bool heldSomething = HoldsSomething(file_);
   std::string error = RefusedFile();
   OpenResult result = error.empty() ? TryOpen(&error) : OpenResult::Unusable;
   if (result == OpenResult::Unusable) {
@@ -57,8 +85,11 @@ SqliteSaveGameStore::SqliteSaveGameStore(std::filesystem::path databaseFile) : f
       // Starting over in place would destroy what may still be recovered by hand.
       Log::Error("Save-game database '" + file_.string() + "' is not usable (" + error +
                  ") and could not be moved aside; nothing will be stored");
+      unreadable_ = true;
+      Trouble(false);
       return;
     }
+    heldSomething = false;
     std::string openError;
     result = TryOpen(&openError);
     int recovered = result == OpenResult::Ok ? Salvage(setAsideFile_) : 0;
@@ -68,13 +99,41 @@ SqliteSaveGameStore::SqliteSaveGameStore(std::filesystem::path databaseFile) : f
                           : std::string("starting with an empty store")));
     error = openError;
   }
+  if (result == OpenResult::Failed) {
+    // Typically a full disk, where the shared index file cannot be made: the records can still be
+    // read with the index in memory.
+    const bool noSpace = MeansNoSpace(lastCode_, lastErrno_);
+    Close();
+    std::string aloneError;
+    if (TryOpen(&aloneError, /*alone=*/true) == OpenResult::Ok) {
+      Log::Warning("Save-game database '" + file_.string() + "' is open for this run alone (" + error + ")");
+      if (noSpace) Trouble(true);
+      return;
+    }
+    Close();
+    // Nothing there yet: a new player, stored once the disk allows. Something there that cannot be
+    // read: not this player's records, so nothing is stored over them in this run.
+    unreadable_ = heldSomething;
+    Log::Error("Save-game database '" + file_.string() + "' cannot be opened (" + error + "); " +
+               (unreadable_ ? "nothing will be stored" : "what is saved is kept in memory until it can be stored"));
+    Trouble(noSpace);
+    return;
+  }
   if (result != OpenResult::Ok) {
     Close();
     Log::Error("Save-game database '" + file_.string() + "' cannot be opened (" + error + "); nothing will be stored");
+    return;
+  }
+  if (NearlyFull(file_.parent_path())) {
+    Log::Warning("Save-game database '" + file_.string() + "': the disk is full");
+    Trouble(true);
   }
 }
 
-SqliteSaveGameStore::~SqliteSaveGameStore() { Close(); }
+SqliteSaveGameStore::~SqliteSaveGameStore() {
+  if (now_) EventSources::Remove(this);
+  Close();
+}
 
 std::string SqliteSaveGameStore::RefusedFile() {
   // SQLite opens its files as they are: a FIFO would hang the start, a hard link would carry every
@@ -93,11 +152,13 @@ std::string SqliteSaveGameStore::RefusedFile() {
   return {};
 }
 
-SqliteSaveGameStore::OpenResult SqliteSaveGameStore::TryOpen(std::string* error) {
+SqliteSaveGameStore::OpenResult SqliteSaveGameStore::TryOpen(std::string* error, bool alone) {
   int rc =
       sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   auto fail = [&](int code) {
     *error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+    lastCode_ = db_ ? sqlite3_extended_errcode(db_) : code;
+    lastErrno_ = db_ ? sqlite3_system_errno(db_) : 0;
     return MeansUnusable(code) ? OpenResult::Unusable : OpenResult::Failed;
   };
   if (rc != SQLITE_OK) return fail(rc);
@@ -106,7 +167,10 @@ SqliteSaveGameStore::OpenResult SqliteSaveGameStore::TryOpen(std::string* error)
 
   // WAL: a commit is one append, and a torn append is ignored on the next open.
   // synchronous=FULL: the WAL is synced on every commit, so a returned save survives a power cut too.
-  for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA quick_check"}) {
+  // Alone, the lock is taken before the journal is touched, so no shared index file is needed.
+  std::vector<const char*> pragmas = {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA quick_check"};
+  if (alone) pragmas.insert(pragmas.begin(), "PRAGMA locking_mode=EXCLUSIVE");
+  for (const char* pragma : pragmas) {
     sqlite3_stmt* statement = nullptr;
     rc = sqlite3_prepare_v2(db_, pragma, -1, &statement, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
@@ -217,6 +281,7 @@ void SqliteSaveGameStore::LogFailure(const std::string& what, const std::string&
 
 std::optional<ISaveGameStore::Bytes> SqliteSaveGameStore::Read(const std::string& identifier) {
   std::lock_guard lock(mutex_);
+  if (auto it = pending_.find(identifier); it != pending_.end()) return it->second;
   if (!db_) return std::nullopt;
   StatementUse use(select_);
   if (!BindText(select_, 1, identifier)) {
@@ -235,33 +300,125 @@ std::optional<ISaveGameStore::Bytes> SqliteSaveGameStore::Read(const std::string
 }
 
 bool SqliteSaveGameStore::Write(const std::string& identifier, const Bytes& bytes) {
+  return WriteAll({{identifier, bytes}});
+}
+
+bool SqliteSaveGameStore::Delete(const std::string& identifier) { return WriteAll({{identifier, std::nullopt}}); }
+
+bool SqliteSaveGameStore::WriteAll(const std::vector<Change>& changes) {
   std::lock_guard lock(mutex_);
-  if (!db_) {
-    Log::Error("Save-game store is not open; '" + identifier + "' was not saved");
+  if (unreadable_) {
+    for (const auto& change : changes)
+      Log::Error("Save-game store holds records it cannot read; '" + change.first + "' was not saved over them");
     return false;
+  }
+  for (const auto& [identifier, bytes] : changes) pending_[identifier] = bytes;
+  return Flush();
+}
+
+bool SqliteSaveGameStore::Apply(const std::string& identifier, const std::optional<Bytes>& bytes) {
+  if (!bytes) {
+    StatementUse use(delete_);
+    return BindText(delete_, 1, identifier) && sqlite3_step(delete_) == SQLITE_DONE;
   }
   StatementUse use(upsert_);
   // A null pointer would bind SQL NULL; an empty record is still a record.
   static const std::uint8_t kNothing = 0;
-  const void* data = bytes.empty() ? &kNothing : bytes.data();
-  if (!BindText(upsert_, 1, identifier) ||
-      sqlite3_bind_blob(upsert_, 2, data, static_cast<int>(bytes.size()), SQLITE_TRANSIENT) != SQLITE_OK ||
-      sqlite3_step(upsert_) != SQLITE_DONE) {
-    LogFailure("save", identifier);
+  const void* data = bytes->empty() ? &kNothing : bytes->data();
+  return BindText(upsert_, 1, identifier) &&
+         sqlite3_bind_blob(upsert_, 2, data, static_cast<int>(bytes->size()), SQLITE_TRANSIENT) == SQLITE_OK &&
+         sqlite3_step(upsert_) == SQLITE_DONE;
+}
+
+bool SqliteSaveGameStore::Flush() {
+  if (pending_.empty()) return true;
+  if (!db_ && !OpenLater()) {
+    if (!failing_)
+      Log::Error("Save-game store is not open; '" + pending_.begin()->first + "' is kept in memory, tried again later");
+    Trouble(MeansNoSpace(lastCode_, lastErrno_));
+    nextRetry_ = (now_ ? now_() : 0) + kRetrySeconds;
     return false;
   }
+  // One transaction: all that is kept lands together, or none of it.
+  bool ok = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  for (auto it = pending_.begin(); ok && it != pending_.end(); ++it) ok = Apply(it->first, it->second);
+  if (ok) ok = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!ok) {
+    lastCode_ = sqlite3_extended_errcode(db_);
+    lastErrno_ = sqlite3_system_errno(db_);
+    std::string why = sqlite3_errmsg(db_);
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!failing_) {
+      std::string names;
+      for (const auto& [identifier, bytes] : pending_) names += (names.empty() ? "'" : ", '") + identifier + "'";
+      Log::Error("Save-game store could not save " + names + ": " + why + "; kept in memory, tried again later");
+    }
+    Trouble(MeansNoSpace(lastCode_, lastErrno_));
+    nextRetry_ = (now_ ? now_() : 0) + kRetrySeconds;
+    return false;
+  }
+  if (failing_) {
+    Log::Info("Save-game store saves again: " + std::to_string(pending_.size()) +
+              " record(s) kept in memory are stored");
+    failing_ = false;
+    told_ = false;
+  }
+  pending_.clear();
   return true;
 }
 
-bool SqliteSaveGameStore::Delete(const std::string& identifier) {
-  std::lock_guard lock(mutex_);
-  if (!db_) return false;
-  StatementUse use(delete_);
-  if (!BindText(delete_, 1, identifier) || sqlite3_step(delete_) != SQLITE_DONE) {
-    LogFailure("delete", identifier);
-    return false;
+bool SqliteSaveGameStore::OpenLater() {
+  std::string error = RefusedFile();
+  if (error.empty() && TryOpen(&error) == OpenResult::Ok) return true;
+  Close();
+  return false;
+}
+
+void SqliteSaveGameStore::Trouble(bool noSpace) {
+  failing_ = true;
+  Tell(unreadable_ && !noSpace ? kUnreadableNotice : noSpace ? kNoSpaceNotice : kCannotSaveNotice);
+}
+
+void SqliteSaveGameStore::Tell(std::string text) {
+  if (told_) return;
+  if (!notice_) {
+    untold_ = std::move(text);
+    return;
   }
-  return true;
+  told_ = true;
+  untold_.clear();
+  notice_(text);
+}
+
+void SqliteSaveGameStore::SetNotice(std::function<void(const std::string& text)> notice) {
+  std::lock_guard lock(mutex_);
+  notice_ = std::move(notice);
+  if (!untold_.empty()) Tell(untold_);
+}
+
+ISaveGameStore::Health SqliteSaveGameStore::health() const {
+  if (unreadable_) return Health::Unreadable;
+  return failing_ || !pending_.empty() ? Health::NotSaving : Health::Saving;
+}
+
+bool SqliteSaveGameStore::RetryPending() {
+  std::lock_guard lock(mutex_);
+  if (unreadable_) return pending_.empty();
+  return Flush();
+}
+
+void SqliteSaveGameStore::ServeFromMainLoop(std::function<double()> now) {
+  if (!now_) EventSources::Add(this);
+  now_ = now ? std::move(now) : SteadySeconds;
+}
+
+void SqliteSaveGameStore::Poll() {
+  if (!pending_.empty() && !unreadable_ && now_() >= nextRetry_) RetryPending();
+}
+
+std::optional<double> SqliteSaveGameStore::SecondsUntilDue() const {
+  if (pending_.empty() || unreadable_) return std::nullopt;
+  return std::max(0.0, nextRetry_ - now_());
 }
 
 bool SqliteSaveGameStore::Exists(const std::string& identifier) {
@@ -271,7 +428,8 @@ bool SqliteSaveGameStore::Exists(const std::string& identifier) {
 
 std::string SqliteSaveGameStore::KeepAside(const std::string& identifier) {
   std::lock_guard lock(mutex_);
-  if (!db_) return "";
+  // What is kept in memory goes first, so the move sees the newest rows.
+  if (!db_ || !Flush()) return "";
   std::string backup = identifier + ".corrupt";
   for (int n = 2; Exists(backup); ++n) backup = identifier + ".corrupt." + std::to_string(n);
   StatementUse use(rename_);
@@ -286,6 +444,7 @@ std::string SqliteSaveGameStore::KeepAside(const std::string& identifier) {
 std::vector<std::string> SqliteSaveGameStore::Identifiers() {
   std::lock_guard lock(mutex_);
   std::vector<std::string> ids;
+  Flush();
   if (!db_) return ids;
   StatementUse use(list_);
   while (sqlite3_step(list_) == SQLITE_ROW) {

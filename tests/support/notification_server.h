@@ -1,8 +1,9 @@
 #pragma once
 // A real desktop notification server for tests: a private session bus (dbus-daemon) with
-// python3-dbusmock's notification daemon on it. The bus address is put into the environment, so
-// the code under test connects to it; the server's calls can be read back and its signals raised.
-// A process connects to its session bus once: one server serves every test of a binary.
+// python3-dbusmock's notification daemon on it, or with one that takes every call and never
+// answers. The bus address is put into the environment, so the code under test connects to it;
+// the server's calls can be read back and the mock's signals raised. A process connects to its
+// session bus once: one server serves every test of a binary (ctest runs each test alone).
 #include <fcntl.h>
 #include <gio/gio.h>
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -22,10 +24,40 @@ struct NotifyCall {
   std::vector<std::string> actions;  // id, label, id, label...
 };
 
+// Holds every call to the notification interface unanswered; counts the Notify calls, which its
+// own test interface tells.
+inline constexpr const char* kSilentNotificationServer = R"(
+import dbus, dbus.service, dbus.mainloop.glib
+from gi.repository import GLib
+dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
+bus = dbus.SessionBus()
+held = []
+class Silent(dbus.service.Object):
+    notifies = 0
+    @dbus.service.method('org.freedesktop.Notifications', in_signature='susssasa{sv}i', out_signature='u',
+                         async_callbacks=('ok', 'err'))
+    def Notify(self, app, replaces, icon, summary, body, actions, hints, timeout, ok, err):
+        Silent.notifies += 1
+        held.append(ok)
+    @dbus.service.method('org.freedesktop.Notifications', out_signature='ssss', async_callbacks=('ok', 'err'))
+    def GetServerInformation(self, ok, err):
+        held.append(ok)
+    @dbus.service.method('org.freedesktop.Notifications', out_signature='as', async_callbacks=('ok', 'err'))
+    def GetCapabilities(self, ok, err):
+        held.append(ok)
+    @dbus.service.method('org.quimbaro.Test', out_signature='u')
+    def NotifyCalls(self):
+        return Silent.notifies
+Silent(bus, '/org/freedesktop/Notifications')
+name = dbus.service.BusName('org.freedesktop.Notifications', bus)
+GLib.MainLoop().run()
+)";
+
 class NotificationServer {
  public:
+  enum class Kind { Mock, Silent };
   // Starts both processes; Ready() tells whether the server came up within the limit.
-  NotificationServer() {
+  explicit NotificationServer(Kind kind = Kind::Mock) {
     int fds[2];
     if (pipe(fds) != 0) return;
     bus_ = fork();
@@ -46,7 +78,10 @@ class NotificationServer {
     mock_ = fork();
     if (mock_ == 0) {
       Quiet();
-      execl("/usr/bin/python3", "python3", "-m", "dbusmock", "--template", "notification_daemon", nullptr);
+      if (kind == Kind::Silent)
+        execl("/usr/bin/python3", "python3", "-c", kSilentNotificationServer, nullptr);
+      else
+        execl("/usr/bin/python3", "python3", "-m", "dbusmock", "--template", "notification_daemon", nullptr);
       _exit(127);
     }
     connection_ = g_dbus_connection_new_for_address_sync(
@@ -113,6 +148,16 @@ class NotificationServer {
     g_variant_unref(list);
     g_variant_unref(reply);
     return calls;
+  }
+
+  // How many Notify calls the silent server has had.
+  int SilentNotifyCalls() const {
+    GVariant* reply = Call("org.quimbaro.Test", "NotifyCalls", nullptr);
+    if (!reply) return -1;
+    std::uint32_t n = 0;
+    g_variant_get(reply, "(u)", &n);
+    g_variant_unref(reply);
+    return static_cast<int>(n);
   }
 
   // The player presses an action of the notification the server numbered `id` (1 for the first).
