@@ -20,6 +20,7 @@
 #include "app/input.h"
 #include "app/renderer.h"
 #include "app/sdl_session.h"
+#include "app/termination.h"
 #include "engine/assets.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -164,7 +165,8 @@ int RunApp(const AppOptions& given) {
     // demo tells its own story, so only what went wrong joins it.
     Log::SetConsole(false);
     Log::AddSink([demo](LogLevel level, const std::string& line) {
-      if (level != LogLevel::Debug && (!demo || level != LogLevel::Info)) std::cout << line << std::endl;
+      // One write per line, as lines come from several threads.
+      if (level != LogLevel::Debug && (!demo || level != LogLevel::Info)) std::cout << (line + '\n') << std::flush;
     });
     setenv("SDL_VIDEODRIVER", "dummy", 0);
   }
@@ -201,6 +203,7 @@ int RunApp(const AppOptions& given) {
   Engine engine(scripted ? static_cast<const Clock&>(scriptClock) : systemClock);
   backends->Device().quit = [&engine] { engine.RequestQuit(); };
   PhysicsSystem physics(engine, std::make_unique<BulletWorld>());
+  TerminationSource termination(engine);
   if (!engine.LoadSceneNow(options.firstScene)) return 1;
 
   int status = 0;

@@ -19,6 +19,9 @@
 #include "toolkit/text_input.h"
 
 namespace {
+// One write per line: log lines from other threads go to the same output, and must not land inside it.
+void PrintLine(const std::string& line) { std::cout << (line + '\n') << std::flush; }
+
 std::string Trim(const std::string& s) {
   size_t a = s.find_first_not_of(" \t\r");
   if (a == std::string::npos) return "";
@@ -261,14 +264,14 @@ bool ScriptDriver::FieldText(const std::string& path, std::string* printed, std:
 bool ScriptDriver::Print(const std::string& rest, std::string* error) {
   std::string printed;
   if (!FieldText(rest, &printed, error)) return false;
-  std::cout << rest << "=" << printed << std::endl;
+  PrintLine(rest + "=" + printed);
   return true;
 }
 
 bool ScriptDriver::Show(const std::string& rest, std::string* error) {
   std::string printed;
   if (!FieldText(rest, &printed, error)) return false;
-  std::cout << rest << "=" << Translation::Translate(printed) << std::endl;
+  PrintLine(rest + "=" + Translation::Translate(printed));
   return true;
 }
 
@@ -313,7 +316,7 @@ bool ScriptDriver::Say(const std::string& rest, std::string* error) {
     line += value;
     at = close + 1;
   }
-  std::cout << line << std::endl;
+  PrintLine(line);
   return true;
 }
 
