@@ -95,7 +95,14 @@ void Collect(Object& o, const Affine& parent, float alpha, Object* layer, std::v
   for (auto& [depth, k] : order) Collect(*k, world, alpha, layer, out, false);
 }
 
-// Canvases anywhere below the roots.
+// An open dialog: a modal panel on screen (not faded out, not scaled to nothing).
+bool IsDialog(const LayoutItem& item) {
+  auto* panel = item.object->GetComponent<Panel>();
+  return panel && panel->modal && panel->IsRunning() && item.alpha > 0.001f &&
+         std::fabs(item.world.a * item.world.d - item.world.b * item.world.c) > 1e-6f;
+}
+
+// Canvases anywhere below the roots. An overlay canvas goes under the first dialog laid out before it.
 void CollectCanvases(Object& o, std::vector<LayoutItem>& out) {
   if (!o.activeSelf() || o.IsDestroyed()) return;
   if (auto* canvas = o.GetComponent<Canvas>(); canvas && canvas->IsRunning()) {
@@ -103,7 +110,11 @@ void CollectCanvases(Object& o, std::vector<LayoutItem>& out) {
     if (canvas->size.x > 0 && canvas->size.y > 0)
       k = std::min(ScreenLayout::kWidth / canvas->size.x, ScreenLayout::kHeight / canvas->size.y);
     Affine root{k, 0, 0, k, ScreenLayout::kWidth / 2.0f, ScreenLayout::kHeight / 2.0f};
-    Collect(o, root, 1, &o, out, true);
+    std::vector<LayoutItem> own;
+    Collect(o, root, 1, &o, own, true);
+    auto at = out.end();
+    if (canvas->belowDialogs) at = std::find_if(out.begin(), out.end(), IsDialog);
+    out.insert(at, own.begin(), own.end());
     return;
   }
   for (auto& k : o.children()) CollectCanvases(*k, out);

@@ -7,7 +7,8 @@
 // a higher widget `depth` comes later (above). An object's position is relative to its parent's
 // centre, in pixels, y down; a Canvas's centre is the screen centre, its size fitted to the screen.
 // Rotation z turns anticlockwise, scale multiplies down, a negative scale mirrors. Panel alphas
-// multiply down the tree.
+// multiply down the tree. An overlay canvas (Canvas::belowDialogs) is laid out just before the
+// first dialog (a modal Panel) of the canvases before it, so a dialog's shade dims it too.
 //
 // Only the top panel takes taps: walking down from the top, the first visible widget under the
 // point names the panel it belongs to (the nearest object with a running Panel at or above it, or
