@@ -32,6 +32,8 @@ pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(LIBNOTIFY REQUIRED IMPORTED_TARGET libnotify)
 pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
+# The printable sheets as a PDF.
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 
 # Bullet's headers are not warning-clean under -Wpedantic.
 get_target_property(_bullet_inc PkgConfig::BULLET INTERFACE_INCLUDE_DIRECTORIES)
