@@ -30,7 +30,7 @@ FACES = {"display": font_file("League Spartan:bold"), "bold": font_file("DejaVu 
          "body": font_file("DejaVu Sans")}
 
 
-SMALLEST_WINDOW = 800 / 1280  # the smallest window draws the canvas at this scale
+SMALLEST_WINDOW = 800 / 1280  # the smallest window the app allows (SdlSession) draws the canvas so
 
 
 def text_width(text, size, face):

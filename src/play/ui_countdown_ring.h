@@ -11,7 +11,7 @@ class Sprite;
 class UiCountdownRing : public Component {
  public:
   Ref<CounterManager> countdown;
-  Ref<Sprite> ring;            // drawn with a radial fill
+  Ref<Sprite> ring;  // drawn with a radial fill
   float slideSeconds = 0.9f;
 
   static void Describe(TypeBuilder<UiCountdownRing>& t);

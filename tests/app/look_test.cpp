@@ -3,13 +3,19 @@
 // buttons, and nothing drawn over an open dialog's shade but the dialog itself.
 #include <SDL_ttf.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
 
 #include "app/screen_layout.h"
+#include "app/sdl_session.h"
 #include "app_fixture.h"
+#include "engine/assets.h"
+#include "engine/log.h"
 #include "engine/object.h"
 #include "platform/physics/bullet/bullet_world.h"
 #include "platform/physics/physics_system.h"
@@ -24,14 +30,16 @@
 
 namespace {
 
-// The two window sizes players use most, and what they must read at each.
+// The canvas's own size and the smallest window the app allows, and what a player must read at each.
 struct WindowSize {
   const char* name;
   float scale;  // window pixels per canvas pixel
   int minimumText;
 };
 constexpr WindowSize kLargest{"1280x720", 1.0f, 24};
-constexpr WindowSize kSmallest{"800x450", 800.0f / ScreenLayout::kWidth, 16};
+constexpr WindowSize kSmallest{"the smallest window",
+                               static_cast<float>(SdlSession::kMinimumWidth) / ScreenLayout::kWidth, 16};
+static_assert(SdlSession::kMinimumWidth * ScreenLayout::kHeight == SdlSession::kMinimumHeight * ScreenLayout::kWidth);
 // Room a button keeps on each side of its label, in canvas pixels.
 constexpr float kButtonPadding = 16;
 
@@ -69,6 +77,25 @@ class Fonts {
   std::map<std::pair<int, int>, TTF_Font*> fonts_;
 };
 
+// Each box's colour, from the one table every screen, video and card takes it from.
+std::map<std::string, Color> BoxColours() {
+  std::map<std::string, Color> out;
+  std::ifstream in(Assets::Path("catalogue/boxes.json"));
+  auto table = nlohmann::json::parse(in, nullptr, false);
+  if (table.is_discarded()) return out;
+  for (auto& [key, look] : table["boxes"].items()) {
+    if (key == "general") continue;  // the game's own logo, not a box
+    const std::string hex = look.value("colour", "#000000");
+    auto channel = [&](int i) { return std::stoi(hex.substr(1 + 2 * i, 2), nullptr, 16) / 255.0f; };
+    out[look.value("icon", "")] = Color{channel(0), channel(1), channel(2), 1};
+  }
+  return out;
+}
+
+bool SameColour(Color a, Color b) {
+  return std::abs(a.r - b.r) < 0.01f && std::abs(a.g - b.g) < 0.01f && std::abs(a.b - b.b) < 0.01f;
+}
+
 FontFace FaceOf(const Label& l) {
   if (l.font == "display") return FontFace::Display;
   return l.bold ? FontFace::BodyBold : FontFace::Body;
@@ -79,7 +106,8 @@ float ScaleY(const Affine& m) { return std::hypot(m.c, m.d); }
 
 bool Visible(const LayoutItem& item, const Widget& w) {
   // Scaled to nothing (a closed pop-up) is not seen either.
-  return w.IsRunning() && item.alpha * w.color.a > 0.02f && std::abs(item.world.a * item.world.d - item.world.b * item.world.c) > 0.01f;
+  return w.IsRunning() && item.alpha * w.color.a > 0.02f &&
+         std::abs(item.world.a * item.world.d - item.world.b * item.world.c) > 0.01f;
 }
 
 bool Within(const Object& o, const Object& ancestor) {
@@ -105,15 +133,15 @@ class LookCheck {
                     label->alignment);
         if (auto* input = dynamic_cast<const TextInput*>(c.get()); input && Visible(item, *input)) {
           const std::string& shown = input->value().empty() ? input->placeholder : input->value();
-          Vec2 inner{input->size.x - 2 * std::min(16.0f, input->size.x / 8), input->size.y};
           if (!shown.empty()) CheckSize(item, shown, input->fontSize);
-          (void)inner;
         }
-        if (auto* list = dynamic_cast<const PopupList*>(c.get()); list && Visible(item, *list) && !list->value().empty())
+        if (auto* list = dynamic_cast<const PopupList*>(c.get());
+            list && Visible(item, *list) && !list->value().empty())
           CheckSize(item, list->value(), std::clamp(static_cast<int>(list->size.y * 0.5f), 12, 40));
       }
       CheckButtonLabel(fonts, item);
       CheckInsideWindow(item);
+      CheckBoxBadge(i);
     }
     CheckDialogs();
     return problems_;
@@ -147,8 +175,8 @@ class LookCheck {
       // A line's height includes the face's own leading above and below the letters.
       if (width > box.x + 1 || height > box.y + 0.2f * fontSize) {
         std::ostringstream what;
-        what << "\"" << text << "\" needs " << std::lround(width) << "×" << std::lround(height) << " in its "
-             << box.x << "×" << box.y << " box at " << window.name;
+        what << "\"" << text << "\" needs " << std::lround(width) << "×" << std::lround(height) << " in its " << box.x
+             << "×" << box.y << " box at " << window.name;
         Problem(item, what.str());
       }
       if (window.scale == 1) {
@@ -179,6 +207,27 @@ class LookCheck {
       what << "\"" << label->text << "\" is " << w << " px wide in a " << face->size.x << " px button";
       Problem(item, what.str());
     }
+  }
+
+  // A box's icon is drawn white on a disc of the box's own colour, on every screen.
+  void CheckBoxBadge(size_t index) {
+    const auto& items = layout_.items();
+    const LayoutItem& item = items[index];
+    auto* icon = item.object->GetComponent<Sprite>();
+    if (!icon || !Visible(item, *icon) || !boxColours_.count(icon->spriteName)) return;
+    if (!SameColour(icon->color, Color{1, 1, 1, 1})) Problem(item, icon->spriteName + " is not drawn white");
+    const Vec2 centre = item.world.Apply({0, 0});
+    for (size_t j = index; j-- > 0;) {
+      auto* disc = items[j].object->GetComponent<Sprite>();
+      Affine inv;
+      if (!disc || disc->spriteName != "circle" || !Visible(items[j], *disc) || !items[j].world.Invert(inv)) continue;
+      Vec2 local = inv.Apply(centre);
+      if (std::abs(local.x) > disc->size.x / 2 || std::abs(local.y) > disc->size.y / 2) continue;
+      if (!SameColour(disc->color, boxColours_[icon->spriteName]))
+        Problem(item, icon->spriteName + " sits on a disc that is not its box's colour");
+      return;
+    }
+    Problem(item, icon->spriteName + " has no disc of its box's colour under it");
   }
 
   void CheckInsideWindow(const LayoutItem& item) {
@@ -247,6 +296,7 @@ class LookCheck {
 
   ScreenLayout layout_;
   std::vector<std::string> problems_;
+  std::map<std::string, Color> boxColours_ = BoxColours();
 };
 
 class LookTest : public ::testing::Test {
@@ -257,6 +307,10 @@ class LookTest : public ::testing::Test {
   std::string Run(const std::string& script) { return RunScript(driver, script, "look"); }
   // Every problem of the screen as it is now, prefixed with where the walk is.
   void ExpectLooksRight(const std::string& where) {
+    // The walk got there: every tap reached what it was meant for.
+    for (const std::string& line : log.Lines())
+      if (line.rfind("Tap on ", 0) == 0) ADD_FAILURE() << where << ": " << line;
+    log.Clear();
     for (const std::string& p : LookCheck(rt.engine).Problems(fonts)) ADD_FAILURE() << where << ": " << p;
   }
 
@@ -265,8 +319,9 @@ class LookTest : public ::testing::Test {
   std::unique_ptr<Backends> backends;
   TestRuntime rt;
   PhysicsSystem physics{rt.engine, std::make_unique<BulletWorld>()};
-  ScriptDriver driver;
+  ScriptDriver driver;  // paced in real time where the camera, downloads and video take part
   Fonts fonts;
+  LogCapture log;
 };
 
 struct Stop {
@@ -278,11 +333,11 @@ struct Stop {
 constexpr Stop kMenuWalk[] = {
     {"consent", "scene 3-mainmenu-screen\nwait 0.6\n"},
     {"tutorial step 1", "tap Canvas/Consent/Dialog/Accept\nwait 0.8\n"},
-    {"tutorial step 2", "tap Canvas/Tutorial/Next\nwait 0.8\n"},
-    {"tutorial step 3", "tap Canvas/Tutorial/Next\nwait 0.8\n"},
-    {"tutorial step 4", "tap Canvas/Tutorial/Next\nwait 0.8\n"},
-    {"tutorial step 5", "tap Canvas/Tutorial/Next\nwait 0.8\n"},
-    {"tutorial step 6", "tap Canvas/Tutorial/Next\nwait 0.8\n"},
+    {"tutorial step 2", "tap Canvas/Tutorial/Next\nwait 0.6\n"},
+    {"tutorial step 3", "tap Canvas/Tutorial/Next\nwait 0.6\n"},
+    {"tutorial step 4", "tap Canvas/Tutorial/Next\nwait 0.6\n"},
+    {"tutorial step 5", "tap Canvas/Tutorial/Next\nwait 0.6\n"},
+    {"tutorial step 6", "tap Canvas/Tutorial/Next\nwait 0.6\n"},
     {"main menu with its banner", "tap Canvas/Tutorial/Next\nwait 1\n"},
     {"night download", "tap Canvas/Night/Open\nwait 0.6\n"},
     {"shop, skins", "tap Canvas/Night/Content/Close\nwait 0.4\ntap Canvas/Shop\nwait 0.8\n"},
@@ -291,7 +346,8 @@ constexpr Stop kMenuWalk[] = {
     {"shop, offers", "tap Canvas/PanelShop/TabOffers\nwait 0.6\n"},
     {"shop, confirming a skin",
      "tap Canvas/PanelShop/TabSkins\nwait 0.6\ntap Canvas/PanelShop/Areas/Skins/Grid/skin_rubi\nwait 0.6\n"},
-    {"settings", "tap Canvas/PanelShop/ConfirmPanel/Dialog/Cancel\nwait 0.4\nback\nwait 0.6\ntap Canvas/Settings\nwait 0.6\n"},
+    {"settings",
+     "tap Canvas/PanelShop/ConfirmPanel/Dialog/Cancel\nwait 0.4\nback\nwait 0.6\ntap Canvas/Settings\nwait 0.6\n"},
 };
 
 // From the scanner to the end of a round, and the screens beside the way.
@@ -305,22 +361,31 @@ constexpr Stop kGameWalk[] = {
     {"a typed code not found",
      "tap Canvas/SimpleScannerPanel/Found/Stay\nwait 0.6\ntype Canvas/SimpleScannerPanel/CodeEntry/Input abc\n"
      "tap Canvas/SimpleScannerPanel/CodeEntry/Submit\nwait 0.6\n"},
-    {"the test code", "tap Canvas/SimpleScannerPanel/NotFound/Close\nwait 0.6\ntap Canvas/SimpleScannerPanel/TestCode\nwait 0.6\n"},
+    {"the test code",
+     "tap Canvas/SimpleScannerPanel/NotFound/Close\nwait 0.6\ntap Canvas/SimpleScannerPanel/TestCode\nwait 0.6\n"},
     {"video screen before a challenge", "scene 2-MainGameScreen\nframes 2\ntap Canvas/QRScannerPanel/Back\nwait 0.6\n"},
     {"game list", "tap Canvas/VideoScreen/Menu/Games\nwait 0.6\n"},
-    {"a challenge video", "tap Canvas/PanelGames/Box1/timers\nwait 3\n"},
+    {"a challenge video", "tap Canvas/PanelGames/Box1/timers\nwait 2\n"},
     {"instructions", "tap Canvas/VideoScreen/Menu/Instructions\nwait 0.6\n"},
-    {"an instruction video on the panel", "tap Canvas/PanelInstructions/List/Item5/Here\nwait 2.5\n"},
-    {"settings in the game", "tap Canvas/PanelInstructions/Back\nwait 0.6\ntap Canvas/VideoScreen/Settings\nwait 0.6\n"},
-    {"die", "back\nwait 0.6\ntap Canvas/VideoScreen/Actions/Dice\nframes 2\ntap Canvas/DicePanel/DiceView\nwait 3\n"},
-    {"countdown", "back\nwait 0.6\ntap Canvas/VideoScreen/Actions/Thirty\nframes 2\ntap Canvas/TimerPanel/Start\nwait 3.5\n"},
+    {"an instruction video on the panel", "tap Canvas/PanelInstructions/List/Item5/Here\nwait 2\n"},
+    {"settings in the game",
+     "tap Canvas/PanelInstructions/Back\nwait 0.6\ntap Canvas/VideoScreen/Settings\nwait 0.6\n"},
+    {"die", "back\nwait 0.6\ntap Canvas/VideoScreen/Actions/Dice\nframes 2\ntap Canvas/DicePanel/DiceView\nwait 1.5\n"},
+    {"countdown",
+     "back\nwait 0.6\ntap Canvas/VideoScreen/Actions/Thirty\nframes 2\ntap Canvas/TimerPanel/Start\nwait 1.5\n"},
     {"final box", "tap Canvas/TimerPanel/FinalBox\nwait 0.8\n"},
-    {"rewarded ad", "tap Canvas/PanelFinalBox/Watch\nwait 2\n"},
+    {"rewarded ad", "tap Canvas/PanelFinalBox/Watch\nwait 1.5\n"},
+};
+
+// The between-rounds promotion, on an evening of its own (ads keep their cool-downs across scenes).
+constexpr Stop kAdWalk[] = {
     {"interstitial, closable",
-     "scene 2-MainGameScreen\ncall Canvas.PushPanel PanelFinalBox\nframes 2\ntap Canvas/PanelFinalBox/Continue\nwait 5.6\n"},
+     "scene 2-MainGameScreen\ncall Canvas.PushPanel PanelFinalBox\nframes 2\ntap Canvas/PanelFinalBox/Continue\n"
+     "wait 5.6\n"},
 };
 
 TEST_F(LookTest, EveryScreenOfTheMenuReadsWellAtBothWindowSizes) {
+  driver.SetRealTimePacing(false);  // no thread takes part
   for (const Stop& stop : kMenuWalk) {
     Run(stop.script);
     ExpectLooksRight(stop.where);
@@ -332,6 +397,54 @@ TEST_F(LookTest, EveryScreenOfAGameReadsWellAtBothWindowSizes) {
     Run(stop.script);
     ExpectLooksRight(stop.where);
   }
+}
+
+TEST_F(LookTest, ThePromotionBetweenRoundsReadsWellAtBothWindowSizes) {
+  for (const Stop& stop : kAdWalk) {
+    Run(stop.script);
+    ExpectLooksRight(stop.where);
+  }
+}
+
+// Before any challenge the video screen says what to do next, with no video, bar or transport; the
+// first challenge, however it comes, puts the video in their place.
+TEST_F(LookTest, TheVideoScreenBeforeAnyChallengeOffersScanningAndTheGamesLarge) {
+  Run("scene 2-MainGameScreen\nframes 2\ntap Canvas/QRScannerPanel/Back\nwait 0.6\n");
+  auto shown = [&](const char* path) {
+    Object* o = rt.engine.Find(path);
+    return o && o->ActiveInHierarchy();
+  };
+  EXPECT_TRUE(shown("Canvas/VideoScreen/Empty"));
+  EXPECT_FALSE(shown("Canvas/VideoScreen/Progress")) << "no bar";
+  EXPECT_FALSE(shown("Canvas/VideoScreen/Controls")) << "no transport";
+  for (const char* big : {"Canvas/VideoScreen/Empty/Scan", "Canvas/VideoScreen/Empty/Games"}) {
+    auto* button = rt.engine.Find(big)->GetComponent<Sprite>();
+    EXPECT_GE(button->size.y, 90) << big << " is a large button";
+  }
+  // Each of the two ways on leads where it says.
+  Run("tap Canvas/VideoScreen/Empty/Scan\nwait 0.5\n");
+  EXPECT_TRUE(shown("Canvas/QRScannerPanel"));
+  Run("tap Canvas/QRScannerPanel/Back\nwait 0.5\ntap Canvas/VideoScreen/Empty/Games\nwait 0.6\n");
+  EXPECT_TRUE(shown("Canvas/PanelGames"));
+  Run("tap Canvas/PanelGames/Box2/notimer\nuntil 10 @VideoPlayerManager.codeQR.typecode categoria\nframes 2\n");
+  EXPECT_FALSE(shown("Canvas/VideoScreen/Empty"));
+  EXPECT_TRUE(shown("Canvas/VideoScreen/Progress"));
+}
+
+TEST_F(LookTest, TheTutorialsLastStepOffersToPlay) {
+  driver.SetRealTimePacing(false);
+  std::string out =
+      Run("scene 3-mainmenu-screen\nframes 2\ntap Canvas/Consent/Dialog/Accept\nwait 0.8\n"
+          "print Canvas/Tutorial/Next/Label.text\n");
+  EXPECT_EQ(out, "Canvas/Tutorial/Next/Label.text=Siguiente\n");
+  for (int step = 2; step <= 6; ++step)
+    out = Run("tap Canvas/Tutorial/Next\nwait 0.5\nprint Canvas/Tutorial/Next/Label.text\n");
+  EXPECT_EQ(out, "Canvas/Tutorial/Next/Label.text=¡A jugar!\n") << "on step 6 of 6";
+  // Seen again from Ajustes, it starts with "Siguiente".
+  out =
+      Run("tap Canvas/Tutorial/Next\nwait 0.6\ncall @PanelTutorial.PlaySequence\nwait 0.5\n"
+          "print Canvas/Tutorial/Next/Label.text\n");
+  EXPECT_EQ(out, "Canvas/Tutorial/Next/Label.text=Siguiente\n");
 }
 
 }  // namespace
