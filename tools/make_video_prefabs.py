@@ -408,7 +408,10 @@ def night_download():
     ], "children": [
         # Right of "Jugar", as the shop is left of it.
         button("Open", "Preparar la noche", [370, 20], [280, 88],
-               [call("@../", "ShowHide.Show"), call("@../", "NightDownloadManager.Refresh")]),
+               [call("@../", "ShowHide.Show"), call("@../", "NightDownloadManager.Refresh")],
+               # It comes on with the menu's other buttons.
+               extra=[{"type": "ScaleTween", "duration": 0.4, "delay": 0.3, "from": [0.85, 0.85, 1], "to": [1, 1, 1],
+                       "method": "easeOutBack"}]),
         # A dialog: its shade dims the menu and everything over it (the ad banner too).
         {"name": "Content", "active": False, "components": [{"type": "Panel", "modal": True}], "children": [
             {"name": "Shade", "components": [{"type": "Sprite", "size": [1280, 720], "color": "#0b0c18e0"},
