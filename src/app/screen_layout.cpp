@@ -95,6 +95,12 @@ void Collect(Object& o, const Affine& parent, float alpha, Object* layer, std::v
   for (auto& [depth, k] : order) Collect(*k, world, alpha, layer, out, false);
 }
 
+bool Within(const Object& o, const Object& ancestor) {
+  for (const Object* p = &o; p; p = p->parent())
+    if (p == &ancestor) return true;
+  return false;
+}
+
 // An open dialog: a modal panel on screen (not faded out, not scaled to nothing).
 bool IsDialog(const LayoutItem& item) {
   auto* panel = item.object->GetComponent<Panel>();
@@ -112,6 +118,22 @@ void CollectCanvases(Object& o, std::vector<LayoutItem>& out) {
     Affine root{k, 0, 0, k, ScreenLayout::kWidth / 2.0f, ScreenLayout::kHeight / 2.0f};
     std::vector<LayoutItem> own;
     Collect(o, root, 1, &o, own, true);
+    // Open dialogs, each with its subtree (contiguous: laid out depth first), go over the rest.
+    std::vector<LayoutItem> rest, dialogs;
+    for (size_t i = 0; i < own.size(); ++i) {
+      if (i == 0 || !IsDialog(own[i])) {
+        rest.push_back(own[i]);
+        continue;
+      }
+      const Object* dialog = own[i].object;
+      size_t end = i + 1;
+      while (end < own.size() && Within(*own[end].object, *dialog)) ++end;
+      dialogs.insert(dialogs.end(), own.begin() + static_cast<std::ptrdiff_t>(i),
+                     own.begin() + static_cast<std::ptrdiff_t>(end));
+      i = end - 1;
+    }
+    own = std::move(rest);
+    own.insert(own.end(), dialogs.begin(), dialogs.end());
     auto at = out.end();
     if (canvas->belowDialogs) at = std::find_if(out.begin(), out.end(), IsDialog);
     out.insert(at, own.begin(), own.end());

@@ -74,7 +74,7 @@ bool IsFolder(const fs::path& p) {
 
 fs::path DesktopMobileServices::DocumentsFolder() {
   const char* homeVar = std::getenv("HOME");
-  const fs::path home = homeVar && *homeVar ? fs::path(homeVar) : fs::path();
+  fs::path home = homeVar && *homeVar ? fs::path(homeVar) : fs::path();
   // xdg-user-dir answers the home folder when the desktop has set no documents folder.
   if (auto answer = Output({"xdg-user-dir", "DOCUMENTS"}); answer && IsFolder(*answer) && fs::path(*answer) != home)
     return *answer;
