@@ -35,6 +35,8 @@ pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
 pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 # SHA-256 of the downloaded videos; the tests also make their own certificates with it.
 find_package(OpenSSL REQUIRED)
+# The printable sheets as a PDF.
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 
 # Bullet's headers are not warning-clean under -Wpedantic.
 get_target_property(_bullet_inc PkgConfig::BULLET INTERFACE_INCLUDE_DIRECTORIES)

@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """Renders the committed art into assets/sprites/: every tools/art/*.svg as a 256 px PNG (white
-shapes, tinted when drawn), the screen backgrounds (drawn here), then the UI sprites of
+shapes, tinted when drawn), each box's badge (badge_BOX.png, from assets/catalogue/boxes.json), the
+screen backgrounds (drawn here), then the UI sprites of
 tools/make_sprites.py. Deterministic; run by `tools/make_media.py all` or by hand, then commit the
 PNGs. Needs librsvg2-bin and python3-pil.
 """
 import glob
+import json
 import math
 import os
 import random
@@ -17,8 +19,34 @@ TOOLS = os.path.dirname(os.path.abspath(__file__))
 SPRITES = os.path.join(TOOLS, "..", "assets", "sprites")
 
 
-# The boxes' colours, as on their videos and cards: confetti of the game's own pieces.
-BOX_COLOURS = [(31, 95, 168), (35, 137, 90), (125, 63, 163), (192, 57, 43), (255, 159, 51), (255, 210, 63)]
+
+def hex_colour(text):
+    return tuple(int(text[i:i + 2], 16) for i in (1, 3, 5))
+
+
+# The boxes' looks, shared with every screen, video and card.
+with open(os.path.join(TOOLS, "..", "assets", "catalogue", "boxes.json"), encoding="utf-8") as f:
+    BOXES = json.load(f)["boxes"]
+# Confetti of the game's own pieces: the four boxes' colours and two of their accents.
+BOX_COLOURS = [hex_colour(BOXES[b]["colour"]) for b in ("situacion", "silaba", "categoria", "unatras")] + [
+    hex_colour(BOXES["general"]["accent"]), hex_colour(BOXES["situacion"]["accent"])]
+
+
+def badge(key, look):
+    """A box's badge as every screen shows it: its icon in white on a disc of its colour."""
+    side, scale = 256, 4
+    disc = Image.new("RGBA", (side * scale, side * scale), (0, 0, 0, 0))
+    ImageDraw.Draw(disc).ellipse((0, 0, side * scale - 1, side * scale - 1), fill=hex_colour(look["colour"]) + (255,))
+    img = disc.resize((side, side), Image.LANCZOS)
+    icon_side = round(side * 0.64)
+    icon_path = os.path.join(SPRITES, "_badge_icon.png")
+    subprocess.run(["rsvg-convert", "-w", str(icon_side), "-h", str(icon_side),
+                    os.path.join(TOOLS, "art", look["icon"] + ".svg"), "-o", icon_path], check=True)
+    icon = Image.open(icon_path).convert("RGBA")
+    os.remove(icon_path)
+    at = (side - icon_side) // 2
+    img.alpha_composite(icon, (at, at))
+    img.save(os.path.join(SPRITES, "badge_" + key + ".png"), optimize=True)
 
 
 def background(name, top, bottom, light, confetti, seed):
@@ -95,6 +123,9 @@ def main():
         name = os.path.splitext(os.path.basename(svg))[0]
         subprocess.run(["rsvg-convert", "-w", "256", "-h", "256", svg, "-o", os.path.join(SPRITES, name + ".png")],
                        check=True)
+    for key, look in BOXES.items():
+        if key != "general":
+            badge(key, look)
     # The reminders' notification icon: the logo at the size desktops show it.
     subprocess.run(["rsvg-convert", "-w", "96", "-h", "96", os.path.join(TOOLS, "art", "logo_mark.svg"),
                     "-o", os.path.join(SPRITES, "ic_stat_logo.png")], check=True)

@@ -197,19 +197,20 @@ class Painter:
         return y + len(lines) * height
 
     def header(self, img, title, subtitle=""):
+        # The box's badge as the app shows it: its icon in white on a disc of its colour, ringed in
+        # white to stand out on the box-coloured background.
         s = SS
         badge = 58 * s
         d = ImageDraw.Draw(img)
-        d.ellipse((20 * s, 16 * s, 20 * s + badge, 16 * s + badge), fill=self.accent + (255,))
+        d.ellipse((17 * s, 13 * s, 23 * s + badge, 19 * s + badge), fill=(255, 255, 255, 255))
+        d.ellipse((20 * s, 16 * s, 20 * s + badge, 16 * s + badge), fill=self.colour + (255,))
         icon = self.icon.resize((38 * s, 38 * s), Image.LANCZOS)
-        tinted = Image.new("RGBA", icon.size, mix(self.colour, (0, 0, 0), 0.25) + (255,))
-        tinted.putalpha(icon.getchannel("A"))
-        img.alpha_composite(tinted, (30 * s, 26 * s))
+        img.alpha_composite(icon, (30 * s, 26 * s))
         f = self.font("display", 30)
-        self.shadowed_text(img, (90 * s, 22 * s), [title.upper()], f, (255, 255, 255, 255), 0)
+        self.shadowed_text(img, (94 * s, 22 * s if subtitle else 32 * s), [title.upper()], f, (255, 255, 255, 255), 0)
         if subtitle:
-            fs = self.font("bold", 12)
-            d.text((92 * s, 56 * s), subtitle, font=fs, fill=(255, 255, 255, 170))
+            fs = self.font("bold", 16)
+            d.text((96 * s, 56 * s), subtitle, font=fs, fill=(255, 255, 255, 190))
 
     def card(self, img, box, radius=18):
         s = SS
@@ -230,7 +231,7 @@ class Painter:
         ink = mix(self.colour, (0, 0, 0), 0.45) + (255,)
         f = self.font("display", 36 if seconds < 100 else 28)
         d.text((cx, cy - 6 * s), str(seconds), font=f, fill=ink, anchor="mm")
-        d.text((cx, cy + 24 * s), "segundos", font=self.font("bold", 10), fill=ink, anchor="mm")
+        d.text((cx, cy + 24 * s), "segundos", font=self.font("bold", 13), fill=ink, anchor="mm")
 
     def end_card(self, base, line, subline=""):
         img = base.copy()
@@ -258,15 +259,16 @@ class Painter:
         s = SS
         stages = []
         img = base.copy()
-        self.header(img, title, row["id"])
+        self.header(img, title)
         stages.append(img.copy())
         d = ImageDraw.Draw(img)
         f, lines = self.text_block(d, row["name"], "display", 40, 580, 2)
         bottom = self.shadowed_text(img, (30 * s, 96 * s), lines, f, (255, 255, 255, 255), 0.05)
         stages.append(img.copy())
         top = bottom / s + 12
-        self.card(img, (24, top, 470, 344))
-        f, lines = self.text_block(d, row["description"], "body", 19, 410, 7)
+        self.card(img, (24, top, 480, 344))
+        # As large as the app's own text where it fits, smaller only for the longest descriptions.
+        f, lines = self.text_block(d, row["description"], "body", 24, 424, max(2, int((344 - top - 20) / 31)))
         block = len(lines) * f.size * 1.3 / s
         y = top + max(12, (344 - top - block) / 2)
         ink = mix(self.colour, (10, 12, 20), 0.7) + (255,)

@@ -196,6 +196,11 @@ def burst_ring():
     return 256, 256, [(ring(128, 128, 112, 20), WHITE)]
 
 
+def timer_ring():
+    """The countdown's ring: drawn twice, as the track and as the part of the time left."""
+    return 256, 256, [(ring(128, 128, 116, 22), WHITE)]
+
+
 def button_disabled_sprite():
     return 96, 96, [(rounded_rect(48, 48, 47, 47, 24), (0.55, 0.55, 0.58))]
 
@@ -287,6 +292,7 @@ SPRITES = {
     "square_1_complete": square_complete_icon,
     "scan_corner": scan_corner,
     "scan_spinner": scan_spinner,
+    "timer_ring": timer_ring,
     **{"rank_%d" % r: rank_badge(r) for r in (0, 1, 2, 3, 4, 5, 6, 10)},
 }
 

@@ -142,7 +142,7 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, AppOption
       ->type_name("FUENTE")
       ->check(Check(Camera));
   cli.add_option("--content-store", options.contentStore,
-                 "Dirección http:// o https:// del almacén de vídeos (por defecto, el incorporado)")
+                 "Dirección http:// o https:// de donde se descargan los vídeos (por defecto, los del juego)")
       ->type_name("URL")
       ->check(Check(ContentStore));
   cli.add_option("--share-url", options.shareUrl,

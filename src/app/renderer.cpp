@@ -9,6 +9,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <numbers>
 #include <set>
 #include <sstream>
 #include <unordered_map>
@@ -613,6 +614,10 @@ struct Renderer::Impl {
       Box(m, r, color, s.cornerRadius, fill);
       return;
     }
+    if (s.radial && fill < 1) {
+      RadialFill(m, r, tex.texture, color, fill);
+      return;
+    }
     std::vector<TexQuad> q;
     if (tex.border > 0 && tex.w > 0 && tex.h > 0) {
       NineSlice(q, r, tex.border, tex.border / tex.w, tex.border / tex.h, tex.border / tex.w, tex.border / tex.h);
@@ -621,6 +626,33 @@ struct Renderer::Impl {
     }
     if (fill < 1) ClipRight(q, r.x + r.width * fill);
     Quads(m, q, tex.texture, color);
+  }
+
+  // The part of a texture swept clockwise from twelve o'clock by `fill` of a turn: a fan from the
+  // centre to points on the box's edge, close enough together that the chords stay outside the
+  // circle the picture fits in.
+  void RadialFill(const Affine& m, Rect r, SDL_Texture* texture, Color color, float fill) {
+    constexpr int kSteps = 72;  // per turn
+    const int steps = std::max(1, static_cast<int>(std::ceil(fill * kSteps)));
+    const Vec2 c{r.x + r.width / 2, r.y + r.height / 2};
+    const SDL_Color sc = ToSdl(color);
+    auto vertex = [&](float angle) {
+      // The ray from the centre at `angle` (clockwise from up) to the box's edge.
+      float dx = std::sin(angle), dy = -std::cos(angle);
+      float k = std::min(std::fabs(dx) > 1e-6f ? r.width / 2 / std::fabs(dx) : 1e9f,
+                         std::fabs(dy) > 1e-6f ? r.height / 2 / std::fabs(dy) : 1e9f);
+      Vec2 local{c.x + dx * k, c.y + dy * k};
+      Vec2 p = m.Apply(local);
+      return SDL_Vertex{{p.x, p.y}, sc, {(local.x - r.x) / r.width, (local.y - r.y) / r.height}};
+    };
+    std::vector<SDL_Vertex> v;
+    Vec2 centre = m.Apply(c);
+    v.push_back({{centre.x, centre.y}, sc, {0.5f, 0.5f}});
+    const float turn = 2 * std::numbers::pi_v<float>;
+    for (int i = 0; i <= steps; ++i) v.push_back(vertex(turn * fill * static_cast<float>(i) / steps));
+    std::vector<int> idx;
+    for (int i = 1; i <= steps; ++i) idx.insert(idx.end(), {0, i, i + 1});
+    drawing.Geometry(texture, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
   }
 
   void DrawImage(const Affine& m, const Image& img, float alpha) {

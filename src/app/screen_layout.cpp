@@ -95,7 +95,20 @@ void Collect(Object& o, const Affine& parent, float alpha, Object* layer, std::v
   for (auto& [depth, k] : order) Collect(*k, world, alpha, layer, out, false);
 }
 
-// Canvases anywhere below the roots.
+bool Within(const Object& o, const Object& ancestor) {
+  for (const Object* p = &o; p; p = p->parent())
+    if (p == &ancestor) return true;
+  return false;
+}
+
+// An open dialog: a modal panel on screen (not faded out, not scaled to nothing).
+bool IsDialog(const LayoutItem& item) {
+  auto* panel = item.object->GetComponent<Panel>();
+  return panel && panel->modal && panel->IsRunning() && item.alpha > 0.001f &&
+         std::fabs(item.world.a * item.world.d - item.world.b * item.world.c) > 1e-6f;
+}
+
+// Canvases anywhere below the roots. An overlay canvas goes under the first dialog laid out before it.
 void CollectCanvases(Object& o, std::vector<LayoutItem>& out) {
   if (!o.activeSelf() || o.IsDestroyed()) return;
   if (auto* canvas = o.GetComponent<Canvas>(); canvas && canvas->IsRunning()) {
@@ -103,7 +116,27 @@ void CollectCanvases(Object& o, std::vector<LayoutItem>& out) {
     if (canvas->size.x > 0 && canvas->size.y > 0)
       k = std::min(ScreenLayout::kWidth / canvas->size.x, ScreenLayout::kHeight / canvas->size.y);
     Affine root{k, 0, 0, k, ScreenLayout::kWidth / 2.0f, ScreenLayout::kHeight / 2.0f};
-    Collect(o, root, 1, &o, out, true);
+    std::vector<LayoutItem> own;
+    Collect(o, root, 1, &o, own, true);
+    // Open dialogs, each with its subtree (contiguous: laid out depth first), go over the rest.
+    std::vector<LayoutItem> rest, dialogs;
+    for (size_t i = 0; i < own.size(); ++i) {
+      if (i == 0 || !IsDialog(own[i])) {
+        rest.push_back(own[i]);
+        continue;
+      }
+      const Object* dialog = own[i].object;
+      size_t end = i + 1;
+      while (end < own.size() && Within(*own[end].object, *dialog)) ++end;
+      dialogs.insert(dialogs.end(), own.begin() + static_cast<std::ptrdiff_t>(i),
+                     own.begin() + static_cast<std::ptrdiff_t>(end));
+      i = end - 1;
+    }
+    own = std::move(rest);
+    own.insert(own.end(), dialogs.begin(), dialogs.end());
+    auto at = out.end();
+    if (canvas->belowDialogs) at = std::find_if(out.begin(), out.end(), IsDialog);
+    out.insert(at, own.begin(), own.end());
     return;
   }
   for (auto& k : o.children()) CollectCanvases(*k, out);

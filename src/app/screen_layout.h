@@ -7,7 +7,9 @@
 // a higher widget `depth` comes later (above). An object's position is relative to its parent's
 // centre, in pixels, y down; a Canvas's centre is the screen centre, its size fitted to the screen.
 // Rotation z turns anticlockwise, scale multiplies down, a negative scale mirrors. Panel alphas
-// multiply down the tree.
+// multiply down the tree. An open dialog (a modal Panel) and its subtree come after everything else
+// of its canvas, and an overlay canvas (Canvas::belowDialogs) just before the first dialog of the
+// canvases before it, so a dialog's shade dims everything but the dialog.
 //
 // Only the top panel takes taps: walking down from the top, the first visible widget under the
 // point names the panel it belongs to (the nearest object with a running Panel at or above it, or

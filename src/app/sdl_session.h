@@ -23,9 +23,10 @@ struct SdlSessionOptions {
 
 class SdlSession {
  public:
-  // The smallest a player can make the window: half the canvas.
-  static constexpr int kMinimumWidth = 640;
-  static constexpr int kMinimumHeight = 360;
+  // The smallest a player can make the window: the canvas at 5/8, where its smallest text (26 px)
+  // is still drawn 16 px high.
+  static constexpr int kMinimumWidth = 800;
+  static constexpr int kMinimumHeight = 450;
 
   // Throws std::runtime_error naming what SDL could not open.
   explicit SdlSession(const SdlSessionOptions& options = {});

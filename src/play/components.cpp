@@ -6,6 +6,7 @@
 #include "play/dice_trigger_manager.h"
 #include "play/dice_view.h"
 #include "play/panel_reverse_count.h"
+#include "play/ui_countdown_ring.h"
 
 void RegisterPlayComponents() {
   Registry::Add<CounterManager>("CounterManager");
@@ -13,4 +14,5 @@ void RegisterPlayComponents() {
   Registry::Add<DiceTriggerManager>("DiceTriggerManager");
   Registry::Add<DiceView>("DiceView");
   Registry::Add<PanelReverseCount>("PanelReverseCount");
+  Registry::Add<UiCountdownRing>("UiCountdownRing");
 }

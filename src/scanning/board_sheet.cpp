@@ -54,7 +54,7 @@ bool BoardSheetLayout(std::vector<BoardPlacement>* out, std::string* error) {
   return true;
 }
 
-bool PrintBoardSheet(const std::string& pngPath, std::string* error) {
+bool RenderBoardSheet(SheetImage* out, std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     return false;
@@ -100,7 +100,11 @@ bool PrintBoardSheet(const std::string& pngPath, std::string* error) {
                         {cut.x + cut.w - 3, cut.y, 3, cut.h}};
     for (auto& e : edges) SDL_FillRect(sheet.get(), &e, grey);
   }
-  if (IMG_SavePNG(sheet.get(), pngPath.c_str()) != 0)
-    return fail(std::string("cannot write ") + pngPath + ": " + IMG_GetError());
+  CopySheet(sheet.get(), out);
   return true;
+}
+
+bool PrintBoardSheet(const std::string& pngPath, std::string* error) {
+  SheetImage sheet;
+  return RenderBoardSheet(&sheet, error) && SaveSheetPng(sheet, pngPath, error);
 }

@@ -127,7 +127,7 @@ std::vector<CardPlacement> CardSheetLayout() {
   return out;
 }
 
-bool PrintCardSheet(const std::string& pngPath, std::string* error) {
+bool RenderCardSheet(SheetImage* out, std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     return false;
@@ -186,7 +186,11 @@ bool PrintCardSheet(const std::string& pngPath, std::string* error) {
     }
     DrawText(sheet.get(), codeFont.get(), card.code, card.x + card.side / 2, card.y + card.side + 2, ink);
   }
-  if (IMG_SavePNG(sheet.get(), pngPath.c_str()) != 0)
-    return fail(std::string("cannot write ") + pngPath + ": " + IMG_GetError());
+  CopySheet(sheet.get(), out);
   return true;
+}
+
+bool PrintCardSheet(const std::string& pngPath, std::string* error) {
+  SheetImage sheet;
+  return RenderCardSheet(&sheet, error) && SaveSheetPng(sheet, pngPath, error);
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "scanning/sheet_image.h"
+
 struct CardPlacement {
   std::string code;
   std::string title;               // the box, in Spanish
@@ -20,5 +22,7 @@ constexpr int kCardSheetHeight = 3508;
 constexpr int kCardSheetMargin = 150;  // 12.7 mm at 300 dpi
 
 std::vector<CardPlacement> CardSheetLayout();
+// Draws the sheet (the codes through the IBarcodes service); false with a reason in `error`.
+bool RenderCardSheet(SheetImage* out, std::string* error);
 // Writes the sheet as a PNG; false with a reason in `error` when it cannot.
 bool PrintCardSheet(const std::string& pngPath, std::string* error);

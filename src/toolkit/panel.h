@@ -1,10 +1,12 @@
 #pragma once
-// A group of widgets faded together: `alpha` multiplies everything below it.
+// A group of widgets faded together: `alpha` multiplies everything below it. A `modal` panel is a
+// dialog: it and what it holds are drawn over everything else on screen, overlays included.
 #include "engine/component.h"
 #include "engine/registry.h"
 
 class Panel : public Component {
  public:
   float alpha = 1;
-  static void Describe(TypeBuilder<Panel>& t) { t.Field("alpha", &Panel::alpha); }
+  bool modal = false;
+  static void Describe(TypeBuilder<Panel>& t) { t.Field("alpha", &Panel::alpha).Field("modal", &Panel::modal); }
 };

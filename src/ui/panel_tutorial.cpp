@@ -38,6 +38,7 @@ void PanelTutorial::PlaySequence() {
     PlayStep(index, true);
     ++index;
     if (index >= 2) PlayStep(index - 2, false);
+    if (index == n) OnLastStep.Raise();
     return;
   }
   if (n > 0) PlayStep(n - 1, false);
@@ -74,6 +75,7 @@ void PanelTutorial::Describe(TypeBuilder<PanelTutorial>& t) {
       .Hook("OnTutorialStart", &PanelTutorial::OnTutorialStart)
       .Hook("OnTutorialComplete", &PanelTutorial::OnTutorialComplete)
       .Hook("OnStartSequence", &PanelTutorial::OnStartSequence)
+      .Hook("OnLastStep", &PanelTutorial::OnLastStep)
       .Op("PlaySequence", &PanelTutorial::PlaySequence)
       .Op("SkipSequence", &PanelTutorial::SkipSequence)
       .Op("SetTutorialStart", &PanelTutorial::SetTutorialStart)

@@ -20,7 +20,8 @@ class PanelTutorial : public Component {
   Hook<> OnTutorialStart;
   Hook<> OnTutorialComplete;
   Hook<> OnStartSequence;
-  int index = 0;  // the next step to show
+  Hook<> OnLastStep;  // the last step came on screen: the next press completes the tutorial
+  int index = 0;      // the next step to show
 
   // Shows the next step; after the last one, completes the tutorial.
   void PlaySequence();

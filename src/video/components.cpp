@@ -4,6 +4,7 @@
 #include "video/media_player.h"
 #include "video/new_video_manager.h"
 #include "video/night_download_manager.h"
+#include "video/ui_video_empty_state.h"
 #include "video/video_instruction_btn.h"
 #include "video/video_instruction_manager.h"
 #include "video/video_player_manager.h"
@@ -18,4 +19,5 @@ void RegisterVideoComponents() {
   Registry::Add<VideoInstructionManager>("VideoInstructionManager");
   Registry::Add<GameSelectionBtn>("GameSelectionBtn");
   Registry::Add<NightDownloadManager>("NightDownloadManager");
+  Registry::Add<UiVideoEmptyState>("UiVideoEmptyState");
 }

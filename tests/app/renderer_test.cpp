@@ -185,6 +185,21 @@ TEST_F(RendererTest, PanelAlphaFadesChildrenAndFillAmountCutsFromTheLeft) {
   EXPECT_TRUE(Near(png->At(640 - 50, 360), {0, 0, 0, 255})) << "beyond a quarter of the bar";
 }
 
+TEST_F(RendererTest, ARadialFillSweepsClockwiseFromTwelveOClock) {
+  rt.Spawn(R"({"name": "Canvas", "components": [{"type": "Canvas", "background": "#000000"}], "children": [
+      {"name": "Ring", "components": [{"type": "Sprite", "spriteName": "circle", "size": [400, 400],
+                                       "color": "#ffffff", "radial": true, "fillAmount": 0.375}]}]})");
+  auto png = Shot();
+  ASSERT_TRUE(png->ok());
+  // Three eighths of a turn: up to half-past four on a clock face.
+  EXPECT_TRUE(Near(png->At(640 + 20, 360 - 150), {255, 255, 255, 255})) << "just after twelve";
+  EXPECT_TRUE(Near(png->At(640 + 150, 360), {255, 255, 255, 255})) << "three o'clock";
+  EXPECT_TRUE(Near(png->At(640 + 120, 360 + 80), {255, 255, 255, 255})) << "before half-past four";
+  EXPECT_TRUE(Near(png->At(640 + 60, 360 + 150), {0, 0, 0, 255})) << "after it";
+  EXPECT_TRUE(Near(png->At(640 - 150, 360), {0, 0, 0, 255})) << "nine o'clock";
+  EXPECT_TRUE(Near(png->At(640 - 20, 360 - 150), {0, 0, 0, 255})) << "just before twelve";
+}
+
 TEST_F(RendererTest, SmallerWindowScalesTheCanvasLetterboxedWithoutSeamsBetweenSlices) {
   renderer.reset();
   session.reset();

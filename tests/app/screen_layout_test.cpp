@@ -114,6 +114,40 @@ TEST_F(ScreenLayoutTest, TheBackKeyPressesTheReturnButtonATapCouldReach) {
   EXPECT_EQ(menu, 1);
 }
 
+TEST_F(ScreenLayoutTest, AnOpenDialogIsOverItsCanvasAndOverlaysAndTakesTheirTaps) {
+  rt.Spawn(R"({"objects": [
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Menu", "components": [{"type": "Sprite", "size": [1280, 720]}]},
+        {"name": "Dialog", "components": [{"type": "Panel", "modal": true}], "children": [
+          {"name": "Shade", "components": [{"type": "Sprite", "size": [1280, 720], "color": "#000000e0"},
+                                           {"type": "ClickArea"}]},
+          {"name": "Close", "components": [{"type": "Sprite", "size": [200, 60]}, {"type": "ClickArea"}]}]},
+        {"name": "Later", "position": [500, 300, 0],
+         "components": [{"type": "Sprite", "size": [100, 60]}, {"type": "ClickArea"}]}]},
+      {"name": "Banner", "components": [{"type": "Canvas", "background": "#00000000", "belowDialogs": true}],
+       "children": [{"name": "Card", "position": [0, 310, 0],
+                     "components": [{"type": "Sprite", "size": [1280, 100]}, {"type": "ClickArea"}]}]}]})");
+  auto order = [&] {
+    std::vector<std::string> names;
+    ScreenLayout layout(rt.engine);
+    for (const LayoutItem& item : layout.items()) names.push_back(item.object->name);
+    return names;
+  };
+  EXPECT_EQ(order(),
+            (std::vector<std::string>{"Canvas", "Menu", "Later", "Banner", "Card", "Dialog", "Shade", "Close"}));
+  EXPECT_EQ(Tap(640, 670), Find("Canvas/Dialog/Shade")) << "the banner lies under the shade";
+  EXPECT_EQ(Tap(640 + 500, 360 + 300), Find("Canvas/Dialog/Shade")) << "and so does a later sibling";
+
+  // Faded out or closed, the dialog no longer covers it.
+  Find("Canvas/Dialog")->GetComponent<Panel>()->alpha = 0;
+  EXPECT_EQ(order().back(), "Card");
+  EXPECT_EQ(Tap(640, 670), Find("Banner/Card"));
+  Find("Canvas/Dialog")->GetComponent<Panel>()->alpha = 1;
+  Find("Canvas/Dialog")->SetActive(false);
+  rt.Step();
+  EXPECT_EQ(Tap(640, 670), Find("Banner/Card"));
+}
+
 TEST_F(ScreenLayoutTest, AFreeSpotCoversNoClickArea) {
   rt.Spawn(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
       {"name": "Bottom", "position": [0, 290, 0], "components": [{"type": "Sprite", "size": [200, 56]}, {"type": "ClickArea"}]},

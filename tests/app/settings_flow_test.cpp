@@ -8,6 +8,7 @@
 #include "platform/physics/bullet/bullet_world.h"
 #include "platform/physics/physics_system.h"
 #include "platform/savegame/save_game_store.h"
+#include "platform/sharing/recording_mobile_services.h"
 #include "profile/data_game.h"
 
 namespace {
@@ -198,6 +199,35 @@ TEST(AppBinary, AFreshStartShowsTheTutorialUntilItIsSteppedThroughAndNotOnTheNex
                           "@GameDataManager.dataGame.isTutorialCompleted=true\n"),
             std::string::npos)
       << r.output;
+}
+
+TEST_F(SettingsFlowTest, PrintingTheCardsWritesTheSheetsIntoTheDocumentsFolderAndOpensThem) {
+  RecordingMobileServices kit;  // the desktop's documents folder and viewer
+  kit.documents = temp.path() / "Documentos";
+  std::filesystem::create_directories(kit.documents);
+  ServiceScope<IMobileServices> kitScope(&kit);
+  // A while apart, as the button takes one press at a time.
+  const std::string print =
+      "wait 0.5\ntap Canvas/PanelSettings/Print\nframes 3\nprint Canvas/PanelSettings/PrintStatus.text\n";
+  std::string shown = Run(std::string(kPastTutorial) + "tap Canvas/Settings\nframes 2\n" + print);
+  const auto pdf = kit.documents / "Quimbaro - cartas y tableros.pdf";
+  EXPECT_EQ(shown, "Canvas/PanelSettings/PrintStatus.text=Hoja guardada en «Documentos»: imprímela al 100 %.\n");
+  ASSERT_TRUE(std::filesystem::is_regular_file(pdf));
+  EXPECT_GT(std::filesystem::file_size(pdf), 100000u) << "two pages of pictures";
+  EXPECT_EQ(kit.opened, std::vector<std::filesystem::path>{pdf});
+  EXPECT_TRUE(log.Contains("Sheets written to " + pdf.string()));
+
+  // No viewer: the sheet is there all the same, and the screen says where.
+  kit.opens = false;
+  shown = Run(print);
+  EXPECT_EQ(shown,
+            "Canvas/PanelSettings/PrintStatus.text=Hoja guardada en «Documentos» como «Quimbaro - cartas y "
+            "tableros.pdf».\n");
+  // A documents folder that cannot take it: nothing is claimed, nothing is opened.
+  kit.documents = temp.path() / "gone";
+  shown = Run(print);
+  EXPECT_EQ(shown, "Canvas/PanelSettings/PrintStatus.text=No se pudo guardar la hoja en «gone».\n");
+  EXPECT_EQ(kit.opened.size(), 2u);
 }
 
 }  // namespace

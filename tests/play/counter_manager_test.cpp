@@ -15,6 +15,7 @@
 #include "toolkit/click_area.h"
 #include "toolkit/grid.h"
 #include "toolkit/label.h"
+#include "toolkit/sprite.h"
 #include "toolkit/text_input.h"
 #include "toolkit/value_tweens.h"
 #include "video/video_player_manager.h"
@@ -117,6 +118,40 @@ TEST_F(CounterTest, TwelveSecondsTickWithTheirCuesAndEndFourteenSecondsAfterTheS
   EXPECT_EQ(counter->counterRoutine, 0u);
   EXPECT_EQ(input->value(), "0");
   EXPECT_TRUE(input->object().GetComponent<ClickArea>()->enabled());
+}
+
+// The ring round the number: full until the start, then down with every value shown, sliding
+// over most of the second so it drains steadily; a pause keeps it where it is.
+TEST_F(CounterTest, TheRingRoundTheNumberDrainsWithTheSecondsAndAPauseKeepsIt) {
+  Sprite* ring = panel->FindChild("Ring")->GetComponent<Sprite>();
+  ASSERT_TRUE(ring && ring->radial);
+  auto until = [&](int value) {
+    for (int i = 0; i < 600 && counter->counter != value; ++i) rt.Step();
+    ASSERT_EQ(counter->counter, value);
+  };
+  counter->SetDefaultTimer(4);
+  rt.Step();
+  EXPECT_FLOAT_EQ(ring->fillAmount, 1.0f);
+  Start();
+  rt.Advance(0.5);
+  EXPECT_FLOAT_EQ(ring->fillAmount, 1.0f) << "four of four seconds left";
+  until(3);
+  rt.Advance(0.4);
+  EXPECT_GT(ring->fillAmount, 0.76f) << "on its way";
+  EXPECT_LT(ring->fillAmount, 0.99f);
+  rt.Advance(0.55);
+  EXPECT_NEAR(ring->fillAmount, 0.75f, 1e-4);
+  until(2);
+  counter->PauseCount();
+  rt.Advance(2.0);
+  EXPECT_NEAR(ring->fillAmount, 0.5f, 1e-4) << "paused at two of four";
+  counter->SetDefaultTimer(4);
+  Start();
+  rt.Advance(0.95);
+  EXPECT_FLOAT_EQ(ring->fillAmount, 1.0f) << "a new countdown starts full";
+  until(0);
+  rt.Advance(1.0);
+  EXPECT_FLOAT_EQ(ring->fillAmount, 0.0f) << "empty at the end";
 }
 
 TEST_F(CounterTest, AmbientClipsPlayOnTheTicksThatLeaveFiveDividedByEight) {

@@ -43,6 +43,7 @@ class TutorialTest : public UiTest {
     tutorial->OnTutorialStart.AddListener([this] { hooks.push_back("start"); });
     tutorial->OnStartSequence.AddListener([this] { hooks.push_back("sequence"); });
     tutorial->OnTutorialComplete.AddListener([this] { hooks.push_back("complete"); });
+    tutorial->OnLastStep.AddListener([this] { hooks.push_back("last"); });
   }
   static std::string StepName(int i) {
     std::string name = "S";  // appended: GCC 12 at -O3 warns falsely (-Wrestrict) on "S" + text
@@ -89,7 +90,7 @@ TEST_F(TutorialTest, AFirstStartShowsThePanelAndEveryStepInTurnThenStoresTheComp
   const Row rows[] = {
       {{0}, {}, 1, {"start", "sequence"}, {"music tutorial"}},
       {{1}, {0}, 2, {}, {}},
-      {{2}, {1}, 3, {}, {}},
+      {{2}, {1}, 3, {"last"}, {}},
       {{}, {2}, 0, {"complete"}, {"stopmusic"}},
   };
   for (size_t r = 0; r < std::size(rows); ++r) {

@@ -1,6 +1,8 @@
 #pragma once
-// The mobile services kit: start-up, the app's installation time and sharing an address.
+// The mobile services kit: start-up, the app's installation time, sharing an address, and the
+// player's documents (where to keep one, showing it).
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +20,14 @@ class IMobileServices {
   virtual bool ShareUrl(const std::string& address, const std::string& subject) = 0;
   // A short notice over everything (a toast), for a few seconds.
   virtual void ShowNotice(const std::string& text, double seconds) = 0;
+  // Where the player keeps documents (the desktop's documents folder, else the home folder); empty
+  // on a platform without one.
+  virtual std::filesystem::path DocumentsFolder() { return {}; }
+  // Shows a document with the platform's viewer, without waiting for it; false when it cannot.
+  virtual bool OpenDocument(const std::filesystem::path& file) {
+    (void)file;
+    return false;
+  }
 };
 
 // The product web page the share buttons share: host and path, no scheme. A setting: this

@@ -1,5 +1,5 @@
 #pragma once
-// Test double of the kit: records initialisations and shares.
+// Test double of the kit: records initialisations, shares and the documents it was asked to show.
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +13,9 @@ class RecordingMobileServices : public IMobileServices {
   std::vector<std::pair<std::string, std::string>> shares;  // address, subject
   bool copiesToClipboard = true;
   std::vector<std::string> notices;
+  std::filesystem::path documents;  // what DocumentsFolder answers
+  std::vector<std::filesystem::path> opened;
+  bool opens = true;  // whether a viewer "is there"
 
   bool IsInitialized() const override { return initializations > 0; }
   void Initialize() override { ++initializations; }
@@ -25,4 +28,9 @@ class RecordingMobileServices : public IMobileServices {
     return copiesToClipboard;
   }
   void ShowNotice(const std::string& text, double) override { notices.push_back(text); }
+  std::filesystem::path DocumentsFolder() override { return documents; }
+  bool OpenDocument(const std::filesystem::path& file) override {
+    opened.push_back(file);
+    return opens;
+  }
 };

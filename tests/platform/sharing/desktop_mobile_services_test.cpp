@@ -99,3 +99,72 @@ TEST(DesktopMobileServices, AFolderOrFifoAtTheInstallationTimeIsReplacedWithoutB
   fs::remove_all(dir);
 }
 }  // namespace
+
+namespace {
+// A folder of stand-in desktop tools on PATH and a home of its own, for one test.
+class DesktopDocumentsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(tools);
+    fs::create_directories(home);
+    oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("PATH", (tools.string() + ":" + oldPath).c_str(), 1);
+    ::setenv("HOME", home.c_str(), 1);
+  }
+  void TearDown() override {
+    ::setenv("PATH", oldPath.c_str(), 1);
+    ::setenv("HOME", oldHome.c_str(), 1);
+    fs::remove_all(root);
+  }
+  void Tool(const std::string& name, const std::string& body) {
+    const fs::path p = tools / name;
+    FILE* f = fopen(p.c_str(), "w");
+    fputs(("#!/bin/sh\n" + body).c_str(), f);
+    fclose(f);
+    fs::permissions(p, fs::perms::owner_all);
+  }
+  static std::string Read(const fs::path& p) {
+    std::string text;
+    Files::ReadAllBytes(p.string(), text);
+    return text;
+  }
+  fs::path root = fs::temp_directory_path() / ("qb_documents_" + std::to_string(::getpid()));
+  fs::path tools = root / "bin";
+  fs::path home = root / "home";
+  std::string oldPath, oldHome;
+  DesktopMobileServices kit;
+};
+
+TEST_F(DesktopDocumentsTest, TheDocumentsFolderIsTheDesktopsOwnElseDocumentsElseHome) {
+  const fs::path documentos = home / "Documentos";
+  fs::create_directories(documentos);
+  Tool("xdg-user-dir", "[ \"$1\" = DOCUMENTS ] && echo '" + documentos.string() + "'\n");
+  EXPECT_EQ(kit.DocumentsFolder(), documentos);
+  // Set to the home folder (none chosen), or to a folder that is gone: ~/Documents, else the home.
+  Tool("xdg-user-dir", "echo \"$HOME\"\n");
+  EXPECT_EQ(kit.DocumentsFolder(), home);
+  fs::create_directories(home / "Documents");
+  EXPECT_EQ(kit.DocumentsFolder(), home / "Documents");
+  Tool("xdg-user-dir", "echo /no/such/folder\n");
+  EXPECT_EQ(kit.DocumentsFolder(), home / "Documents");
+  fs::remove(tools / "xdg-user-dir");  // not installed
+  EXPECT_EQ(kit.DocumentsFolder(), home / "Documents");
+}
+
+TEST_F(DesktopDocumentsTest, TheViewerGetsTheFileAsOneArgumentNeverThroughAShell) {
+  const fs::path asked = root / "asked";
+  Tool("xdg-open", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + asked.string() + ".part' && mv '" +
+                       asked.string() + ".part' '" + asked.string() + "'\n");
+  const fs::path file = home / "Quimbaro - cartas y tableros; $(touch pwned) `touch pwned2`.pdf";
+  ASSERT_TRUE(kit.OpenDocument(file));
+  // xdg-open runs on its own: wait for what it wrote, with a generous limit.
+  for (int i = 0; i < 1000 && !fs::exists(asked); ++i) ::usleep(10000);
+  EXPECT_EQ(Read(asked), file.string() + "\n") << "one argument, the whole name";
+  EXPECT_FALSE(fs::exists("pwned"));
+  EXPECT_FALSE(fs::exists(home / "pwned2"));
+  fs::remove(tools / "xdg-open");
+  ::setenv("PATH", tools.c_str(), 1);  // and no other xdg-open either
+  EXPECT_FALSE(kit.OpenDocument(file)) << "no viewer to ask";
+}
+}  // namespace

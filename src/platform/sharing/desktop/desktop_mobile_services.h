@@ -1,6 +1,7 @@
 #pragma once
 // The desktop kit: sharing puts the address on the system clipboard; the installation time is kept
-// in a small file of the writable data folder.
+// in a small file of the writable data folder; documents go to the XDG documents folder and open in
+// the desktop's viewer (xdg-open), both asked of the desktop's own tools by argument, never a shell.
 #include <functional>
 
 #include "platform/sharing/mobile_services.h"
@@ -14,6 +15,8 @@ class DesktopMobileServices : public IMobileServices {
   void ShowNotice(const std::string& text, double seconds) override {
     if (notice) notice(text, seconds);
   }
+  std::filesystem::path DocumentsFolder() override;
+  bool OpenDocument(const std::filesystem::path& file) override;
 
   // Where notices go; the app points it at its renderer's toast.
   std::function<void(const std::string& text, double seconds)> notice;
