@@ -200,6 +200,8 @@ struct HardOption {
 
 const std::vector<HardOption>& HardOptions() {
   static const std::vector<HardOption> options = {
+      // Its default hints, every symbology but Micro QR (whose detector can abort the process).
+      {"zxing-cpp defaults", [] { return Zxing(BarcodeDecodeOptions{}); }},
       {"before: first pass + histogram", [] { return Zxing(Before()); }},
       {"+ fixed threshold",
        [] {
