@@ -1,6 +1,7 @@
 #pragma once
 // Synthetic camera frames of the printed board pictures: a picture laid on a wooden table and seen
 // from a chosen distance, turn and tilt, with blur, dim light and sensor noise.
+#include <array>
 #include <cmath>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -113,4 +114,42 @@ inline Pixels ToPixels(const cv::Mat& bgr) {
   cv::Mat rgba(bgr.rows, bgr.cols, CV_8UC4, p.data());
   cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
   return p;
+}
+
+// A board across the table: `width` pixels wide, anywhere in the frame, at any turn, tilted up to
+// 40 degrees, in soft focus and light from dim to bright; the same for a given seed.
+inline BoardView FarView(float width, int seed) {
+  cv::RNG rng{uint64_t(seed) * 104729 + 17};
+  BoardView v;
+  v.width = width;
+  v.turn = float(rng.uniform(-180.0, 180.0));
+  v.tilt = float(rng.uniform(0.0, 40.0));
+  v.blur = float(rng.uniform(0.3, 1.0));
+  v.light = float(rng.uniform(0.55, 1.1));
+  const float reach = width * 0.8f;  // the board stays whole in the frame
+  v.centre = {float(rng.uniform(reach, 640 - reach)), float(rng.uniform(reach, 480 - reach))};
+  return v;
+}
+
+// The four corners of `found` are within `tolerance` (a share of the board's width) of `want`.
+inline bool SameCorners(const std::vector<cv::Point2f>& want, const std::array<cv::Point2f, 4>& found, float width,
+                        float tolerance = 0.1f) {
+  for (size_t k = 0; k < 4; ++k)
+    if (cv::norm(want[k] - found[k]) > tolerance * width) return false;
+  return true;
+}
+
+// Posters drawn like the boards and yet none of them, each filling the frame, and smaller and
+// turned on the table.
+inline std::vector<cv::Mat> PosterFrames() {
+  std::vector<cv::Mat> frames;
+  int seed = 100;
+  for (const char* name : {"night", "letters", "garden", "islands"}) {
+    cv::Mat poster = cv::imread(std::string(QB_SOURCE_DIR) + "/tests/platform/ar/images/poster_" + name + ".png");
+    if (poster.empty()) continue;  // counted by the caller, which expects all four
+    for (BoardView v : {BoardView{600, 0, 0, {320, 240}, 0.5f, 1}, BoardView{360, 20, 25, {300, 250}, 0.8f, 0.8f},
+                        BoardView{200, -70, 10, {380, 220}, 0.5f, 1}, BoardView{140, 160, 30, {250, 300}, 0.7f, 0.9f}})
+      frames.push_back(ViewFrame(poster, v, seed++));
+  }
+  return frames;
 }

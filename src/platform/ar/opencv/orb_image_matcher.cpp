@@ -1,7 +1,9 @@
 #include "platform/ar/opencv/orb_image_matcher.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/core/hal/hal.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -13,9 +15,9 @@ constexpr int kMinReferenceFeatures = 100;
 // Hamming distance (of 256 bits) under which a frame feature near its place counts as the same.
 constexpr double kGuidedDistance = 64;
 
-cv::Ptr<cv::ORB> MakeOrb(int features) {
+cv::Ptr<cv::ORB> MakeOrb(int features, int levels = 8) {
   // FAST threshold below the default: dimly lit boards still give corners.
-  return cv::ORB::create(features, 1.2f, 8, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, 12);
+  return cv::ORB::create(features, 1.2f, levels, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, 12);
 }
 
 double Cross(cv::Point2f o, cv::Point2f a, cv::Point2f b) {
@@ -23,6 +25,38 @@ double Cross(cv::Point2f o, cv::Point2f a, cv::Point2f b) {
 }
 
 double Length(cv::Point2f a, cv::Point2f b) { return std::hypot(double(a.x - b.x), double(a.y - b.y)); }
+
+// An ORB descriptor (256 bits) as four words, for matching by popcount: OpenCV's brute-force
+// matcher calls a traced function per pair, several times slower than the distance itself.
+std::array<uint64_t, 4> Row(const cv::Mat& descriptors, int row) {
+  std::array<uint64_t, 4> words;
+  std::memcpy(words.data(), descriptors.ptr(row), sizeof words);
+  return words;
+}
+
+// The nearest and second-nearest distance over `rows`, and the nearest's index. Built twice on
+// x86-64, with and without the popcount instruction (the baseline has none, and the library call
+// in its place costs most of a frame), the one the processor has being chosen when loaded.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
+void NearestTwo(const std::array<uint64_t, 4>& query, const std::vector<std::array<uint64_t, 4>>& rows, int& first,
+                int& second, int& nearest) {
+  first = second = 257;
+  nearest = -1;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const auto& b = rows[r];
+    const int d = std::popcount(query[0] ^ b[0]) + std::popcount(query[1] ^ b[1]) + std::popcount(query[2] ^ b[2]) +
+                  std::popcount(query[3] ^ b[3]);
+    if (d < first) {
+      second = first;
+      first = d;
+      nearest = int(r);
+    } else if (d < second) {
+      second = d;
+    }
+  }
+}
 }  // namespace
 
 std::unique_ptr<OrbImageMatcher> OrbImageMatcher::Make(const ReferenceImageLibrary& library,
@@ -34,31 +68,43 @@ std::unique_ptr<OrbImageMatcher> OrbImageMatcher::Make(const ReferenceImageLibra
   std::unique_ptr<OrbImageMatcher> m(new OrbImageMatcher);
   m->options_ = options;
   m->orb_ = MakeOrb(options.frameFeatures);
-  m->matcher_ = cv::DescriptorMatcher::create(cv::DescriptorMatcher::BRUTEFORCE_HAMMING);
-  auto describe = MakeOrb(options.referenceFeatures);
-  std::vector<cv::Mat> descriptors;
+  struct Level {
+    int width, features, pyramid;
+  };
+  std::vector<Level> levels{{options.referenceWidth, options.referenceFeatures, 8}};
+  if (options.smallReferenceWidth > 0)
+    levels.push_back({options.smallReferenceWidth, options.smallReferenceFeatures, options.smallReferenceLevels});
+  m->scales_.resize(levels.size());
   for (const ReferenceImage& image : library.images) {
-    cv::Mat picture = cv::imread(image.path, cv::IMREAD_GRAYSCALE);
-    if (picture.empty()) return fail("cannot read the reference picture " + image.path);
-    const double scale = double(options.referenceWidth) / picture.cols;
-    cv::resize(picture, picture, cv::Size(), scale, scale, cv::INTER_AREA);
-    std::vector<cv::KeyPoint> keypoints;
-    cv::Mat d;
-    describe->detectAndCompute(picture, cv::noArray(), keypoints, d);
-    if (int(keypoints.size()) < kMinReferenceFeatures)
-      return fail("the reference picture " + image.path + " has too little detail to be tracked");
+    cv::Mat original = cv::imread(image.path, cv::IMREAD_GRAYSCALE);
+    if (original.empty()) return fail("cannot read the reference picture " + image.path);
     Reference r;
     r.name = image.name;
-    for (auto& k : keypoints) r.points.push_back(k.pt);
-    r.descriptors = d;
-    const float w = float(picture.cols), h = float(picture.rows);
-    r.corners = {cv::Point2f(0, 0), cv::Point2f(w, 0), cv::Point2f(w, h), cv::Point2f(0, h)};
+    for (size_t l = 0; l < levels.size(); ++l) {
+      const double scale = double(levels[l].width) / original.cols;
+      cv::Mat picture;
+      cv::resize(original, picture, cv::Size(), scale, scale, cv::INTER_AREA);
+      std::vector<cv::KeyPoint> keypoints;
+      cv::Mat d;
+      MakeOrb(levels[l].features, levels[l].pyramid)->detectAndCompute(picture, cv::noArray(), keypoints, d);
+      if (l == 0) {
+        if (int(keypoints.size()) < kMinReferenceFeatures)
+          return fail("the reference picture " + image.path + " has too little detail to be tracked");
+        const float w = float(picture.cols), h = float(picture.rows);
+        r.corners = {cv::Point2f(0, 0), cv::Point2f(w, 0), cv::Point2f(w, h), cv::Point2f(0, h)};
+      }
+      const float toReference = float(options.referenceWidth) / float(levels[l].width);
+      Scale& at = m->scales_[l];
+      at.firstRow.push_back(int(r.points.size()));
+      for (auto& k : keypoints) r.points.push_back(k.pt * toReference);
+      for (int row = 0; row < d.rows; ++row) {
+        at.rows.push_back(Row(d, row));
+        at.image.push_back(int(m->references_.size()));
+        at.row.push_back(row);
+      }
+      r.descriptors.push_back(d);
+    }
     m->references_.push_back(std::move(r));
-    descriptors.push_back(d);
-  }
-  if (!descriptors.empty()) {
-    m->matcher_->add(descriptors);
-    m->matcher_->train();
   }
   return m;
 }
@@ -83,17 +129,33 @@ std::vector<ImageSighting> OrbImageMatcher::Match(const cv::Mat& grey) {
   cv::Mat descriptors;
   orb_->detectAndCompute(grey, cv::noArray(), keypoints, descriptors);
   if (keypoints.size() < size_t(options_.limitedInliers)) return out;
-  std::vector<std::vector<cv::DMatch>> knn;
-  matcher_->knnMatch(descriptors, knn, 2);
-
-  std::vector<std::vector<cv::Point2f>> from(references_.size()), to(references_.size());
-  for (auto& pair : knn) {
-    if (pair.empty()) continue;
-    if (pair.size() == 2 && pair[0].distance >= options_.ratio * pair[1].distance) continue;
-    const auto& best = pair[0];
-    from[size_t(best.imgIdx)].push_back(references_[size_t(best.imgIdx)].points[size_t(best.trainIdx)]);
-    to[size_t(best.imgIdx)].push_back(keypoints[size_t(best.queryIdx)].pt);
+  // Per picture and frame feature, its closest distinctive match over the scales: a frame feature
+  // counts once, however many scales it matched at.
+  struct Match {
+    int row = -1;
+    float distance = 0;
+  };
+  std::vector<std::vector<Match>> best(references_.size(), std::vector<Match>(keypoints.size()));
+  for (const Scale& scale : scales_) {
+    if (scale.rows.empty()) continue;
+    for (int q = 0; q < descriptors.rows; ++q) {
+      // The two nearest over every picture at this scale.
+      int first = 0, second = 0, nearest = -1;
+      NearestTwo(Row(descriptors, q), scale.rows, first, second, nearest);
+      if (nearest < 0 || (second <= 256 && float(first) >= options_.ratio * float(second))) continue;
+      const size_t image = size_t(scale.image[size_t(nearest)]);
+      Match& m = best[image][size_t(q)];
+      if (m.row >= 0 && m.distance <= float(first)) continue;
+      m = {scale.firstRow[image] + scale.row[size_t(nearest)], float(first)};
+    }
   }
+  std::vector<std::vector<cv::Point2f>> from(references_.size()), to(references_.size());
+  for (size_t i = 0; i < references_.size(); ++i)
+    for (size_t q = 0; q < keypoints.size(); ++q)
+      if (best[i][q].row >= 0) {
+        from[i].push_back(references_[i].points[size_t(best[i][q].row)]);
+        to[i].push_back(keypoints[q].pt);
+      }
   for (size_t i = 0; i < references_.size(); ++i) {
     if (from[i].size() < size_t(options_.limitedInliers)) continue;
     std::vector<uchar> mask;
