@@ -157,6 +157,13 @@ cv::Mat Syllables() {
   const cv::Scalar tiles[] = {Rgb(230, 80, 60),  Rgb(40, 140, 200), Rgb(70, 170, 90),
                               Rgb(240, 170, 40), Rgb(150, 80, 180), Rgb(30, 160, 160)};
   cv::RNG rng(202);
+  // Letters printed on the cloth, every one at its own place, size and lean: corners a tracker can
+  // tell apart even where the checks repeat.
+  for (int k = 0; k < 70; ++k) {
+    const std::string letter(1, char('A' + rng.uniform(0, 26)));
+    Text(img, letter, {rng.uniform(20, kW - 20), rng.uniform(20, kH - 20)}, rng.uniform(0.8, 1.5), Rgb(196, 130, 84), 2,
+         rng.uniform(-60.0, 60.0));
+  }
   int i = 0;
   for (int row = 0; row < 4; ++row)
     for (int col = 0; col < 6; ++col, ++i) {
@@ -174,6 +181,34 @@ cv::Mat Syllables() {
       Text(img, syllables[i], c, std::string(syllables[i]).size() > 2 ? 1.5 : 1.9, Rgb(255, 255, 255), 4, -lean);
       Text(img, std::to_string(1 + (i * 7) % 10), {c.x - 42, c.y + 40}, 0.7, Rgb(255, 250, 220), 2, -lean,
            cv::FONT_HERSHEY_SIMPLEX);
+      // A dark emblem of its own in the tile's lower right: corners a camera still resolves when
+      // the board is across the table and the letters have blurred together.
+      const double a = -lean * CV_PI / 180;
+      const cv::Point e(c.x + int(34 * std::cos(a) + 34 * std::sin(a)),
+                        c.y + int(-34 * std::sin(a) + 34 * std::cos(a)));
+      const cv::Scalar dark = Rgb(30, 24, 40);
+      switch ((i + i / 6) % 6) {  // never the same emblem on the same colour twice
+        case 0:
+          Star(img, e, 16, dark, a);
+          break;
+        case 1:
+          Poly(img, {{e.x - 15, e.y + 12}, {e.x + 15, e.y + 12}, {e.x, e.y - 15}}, dark);
+          break;
+        case 2:
+          cv::circle(img, e, 13, dark, cv::FILLED, kAA);
+          cv::circle(img, e, 5, Rgb(255, 255, 255), cv::FILLED, kAA);
+          break;
+        case 3:
+          Poly(img, {{e.x, e.y - 15}, {e.x + 15, e.y}, {e.x, e.y + 15}, {e.x - 15, e.y}}, dark);
+          break;
+        case 4:
+          cv::rectangle(img, {e.x - 13, e.y - 13}, {e.x + 13, e.y + 13}, dark, cv::FILLED);
+          cv::rectangle(img, {e.x - 4, e.y - 13}, {e.x + 4, e.y + 13}, Rgb(255, 255, 255), cv::FILLED);
+          break;
+        default:
+          Poly(img, {{e.x - 15, e.y - 6}, {e.x - 6, e.y - 15}, {e.x + 15, e.y + 6}, {e.x + 6, e.y + 15}}, dark);
+          break;
+      }
     }
   // A speech bubble announcing the round.
   cv::ellipse(img, {512, 720}, {300, 40}, 0, 0, 360, Rgb(255, 255, 255), cv::FILLED, kAA);
@@ -306,6 +341,12 @@ cv::Mat Track() {
     }
     if (i % 5 == 3) Star(img, {c.x + 24, c.y - 24}, 10, Rgb(255, 255, 255), double(i));
   }
+  // Each corner of the track unlike the others, so the board is never fitted the wrong way round.
+  Star(img, {950, 70}, 30, Rgb(30, 30, 50), 0.3);
+  cv::circle(img, {950, 710}, 26, Rgb(30, 30, 50), cv::FILLED, kAA);
+  cv::circle(img, {962, 700}, 22, colours[(cells.size() / 2) % 6], cv::FILLED, kAA);  // a moon
+  Poly(img, {{44, 736}, {70, 684}, {96, 736}}, Rgb(30, 30, 50));
+  cv::rectangle(img, {40, 96}, {100, 104}, Rgb(30, 30, 50), cv::FILLED);
   // A ship, a compass rose and a round arrow for "once round".
   Poly(img, {{760, 560}, {880, 560}, {850, 600}, {790, 600}}, Rgb(120, 70, 40), Rgb(60, 30, 20));
   cv::line(img, {820, 560}, {820, 470}, Rgb(60, 30, 20), 4, kAA);
@@ -322,6 +363,33 @@ cv::Mat Track() {
   Text(img, "N", {220, 505}, 0.9, Rgb(255, 255, 255), 2);
   cv::ellipse(img, {800, 250}, {70, 70}, 0, 30, 320, Rgb(255, 255, 255), 8, kAA);
   Poly(img, {{860, 200}, {880, 250}, {830, 240}}, Rgb(255, 255, 255));
+  // More to see at sea, each thing unlike the others: a treasure chest, rocks with a buoy, fish
+  // and a whale.
+  cv::rectangle(img, {160, 170}, {250, 230}, Rgb(150, 90, 30), cv::FILLED);
+  cv::rectangle(img, {160, 170}, {250, 230}, Rgb(40, 20, 10), 4);
+  cv::ellipse(img, {205, 170}, {45, 24}, 0, 180, 360, Rgb(170, 110, 40), cv::FILLED, kAA);
+  cv::line(img, {160, 190}, {250, 190}, Rgb(40, 20, 10), 4);
+  cv::rectangle(img, {196, 182}, {214, 204}, Rgb(250, 210, 40), cv::FILLED);
+  for (int k = 0; k < 6; ++k) Star(img, {150 + k * 20, 250 + (k % 2) * 10}, 7, Rgb(250, 210, 40), k);
+  Poly(img, {{400, 640}, {430, 580}, {470, 600}, {490, 650}}, Rgb(70, 70, 80), Rgb(20, 20, 30));
+  Poly(img, {{460, 650}, {500, 610}, {540, 640}, {530, 660}}, Rgb(100, 100, 110), Rgb(20, 20, 30));
+  cv::rectangle(img, {560, 600}, {580, 650}, Rgb(230, 40, 40), cv::FILLED);
+  cv::rectangle(img, {560, 615}, {580, 630}, Rgb(255, 255, 255), cv::FILLED);
+  cv::circle(img, {570, 596}, 7, Rgb(255, 230, 60), cv::FILLED, kAA);
+  const cv::Scalar fish[] = {Rgb(250, 140, 30), Rgb(250, 250, 250), Rgb(240, 80, 150), Rgb(30, 30, 40)};
+  const cv::Point shoal[] = {{640, 640}, {700, 610}, {300, 560}, {620, 180}, {880, 420}, {400, 200}};
+  for (size_t k = 0; k < std::size(shoal); ++k) {
+    const cv::Point f = shoal[k];
+    const int dir = k % 2 ? 1 : -1;
+    cv::ellipse(img, f, {20, 11}, 0, 0, 360, fish[k % 4], cv::FILLED, kAA);
+    Poly(img, {{f.x + dir * 16, f.y}, {f.x + dir * 32, f.y - 12}, {f.x + dir * 32, f.y + 12}}, fish[k % 4]);
+    cv::circle(img, {f.x - dir * 10, f.y - 3}, 3, k % 4 == 3 ? Rgb(255, 255, 255) : Rgb(20, 20, 20), cv::FILLED, kAA);
+  }
+  cv::ellipse(img, {330, 150}, {60, 28}, 0, 0, 360, Rgb(60, 70, 110), cv::FILLED, kAA);
+  Poly(img, {{385, 150}, {415, 125}, {410, 175}}, Rgb(60, 70, 110));
+  cv::ellipse(img, {330, 162}, {48, 12}, 0, 0, 180, Rgb(220, 225, 240), cv::FILLED, kAA);
+  cv::circle(img, {295, 145}, 5, Rgb(255, 255, 255), cv::FILLED, kAA);
+  for (int k = -1; k <= 1; ++k) cv::line(img, {300, 120}, {300 + k * 14, 96}, Rgb(200, 230, 255), 3, kAA);
   Text(img, "META", {540, 160}, 1.6, Rgb(255, 255, 255), 4);
   Frame(img, Rgb(20, 50, 90), 7, Rgb(250, 220, 120), 14, 3);
   return img;

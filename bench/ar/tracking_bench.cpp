@@ -107,11 +107,22 @@ void MainLoopCostPerFrame(benchmark::State& state) {
 }
 
 // From the first camera frame showing a board to the first Update reporting it as tracking; a 30 fps
-// camera and a 60 Hz main loop.
+// camera and a 60 Hz main loop. Argument: 0 for boards 240 to 480 px wide, else boards that wide
+// across the table.
 void TimeToFirstTracking(benchmark::State& state) {
   Log::SetConsole(false);
   const int trials = 24;
   auto board = Frames(true), empty = Frames(false);
+  if (state.range(0) > 0) {
+    board.clear();
+    int seed = 0;
+    for (auto& image : Library().images) {
+      cv::Mat picture = cv::imread(image.path);
+      // Views the board table shows this size found in (not every view at the smallest sizes is).
+      for (int i = 0; i < 6; ++i, ++seed)
+        board.push_back(ViewFrame(picture, FarView(float(state.range(0)), seed), seed));
+    }
+  }
   std::vector<double> latencies;
   std::string error;
   for (auto _ : state) {
@@ -142,7 +153,9 @@ void TimeToFirstTracking(benchmark::State& state) {
   std::vector<double> ms;
   for (double l : latencies) ms.push_back(1000 * l);
   Percentiles(state, ms);
-  state.SetLabel("30 fps camera, 60 Hz loop");
+  state.counters["never"] = double(std::count(ms.begin(), ms.end(), 2000.0));
+  state.SetLabel(state.range(0) > 0 ? "boards " + std::to_string(state.range(0)) + " px wide, 30 fps camera, 60 Hz loop"
+                                    : "30 fps camera, 60 Hz loop");
 }
 // Boards across the table: for each board and width, how many of 20 frames (any turn, tilted up to
 // 40 degrees, soft, dim to bright) give a tracking-strength sighting under the board's own name
@@ -169,7 +182,7 @@ void BoardSizes(benchmark::State& state) {
             std::array<cv::Point2f, 4> at;
             for (size_t k = 0; k < 4; ++k) at[k] = {s.corners[k].x, s.corners[k].y};
             if (s.image == int(b) && s.inliers >= matcher->Options().trackingInliers &&
-                SameCorners(want, at, v.width)) {
+                SameCorners(want, at, v.width, 0.15f)) {
               ++found[b][w];
               break;
             }
@@ -207,5 +220,5 @@ void BoardSizes(benchmark::State& state) {
 BENCHMARK(BoardSizes)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(TrackingCostPerFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(MainLoopCostPerFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(TimeToFirstTracking)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(TimeToFirstTracking)->Arg(0)->Arg(140)->Arg(120)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct BoardView {
   cv::Point2f centre{320, 240};
   float blur = 0;   // Gaussian sigma, pixels
   float light = 1;  // scene brightness factor
+  // How much shorter the far edge looks per unit of sin(tilt): a near board's far edge is much
+  // shorter, a far board's hardly (the board is shallow against its distance).
+  float perspective = 0.6f;
 };
 
 inline std::string BoardPicture(const std::string& name) {
@@ -74,7 +78,7 @@ inline cv::Mat ClutterFrame(int seed, int w = 640, int h = 480) {
 inline std::vector<cv::Point2f> BoardCorners(cv::Size picture, const BoardView& v) {
   const float aspect = float(picture.height) / float(picture.width);
   const float t = v.tilt * float(CV_PI) / 180;
-  const float halfW = v.width / 2, halfH = v.width * aspect / 2 * std::cos(t), far = 1 - 0.6f * std::sin(t);
+  const float halfW = v.width / 2, halfH = v.width * aspect / 2 * std::cos(t), far = 1 - v.perspective * std::sin(t);
   std::vector<cv::Point2f> c{{-halfW * far, -halfH}, {halfW * far, -halfH}, {halfW, halfH}, {-halfW, halfH}};
   const float a = v.turn * float(CV_PI) / 180;
   for (auto& p : c)
@@ -117,9 +121,11 @@ inline Pixels ToPixels(const cv::Mat& bgr) {
 }
 
 // A board across the table: `width` pixels wide, anywhere in the frame, at any turn, tilted up to
-// 40 degrees, in soft focus and light from dim to bright; the same for a given seed.
+// 40 degrees, in soft focus and light from dim to bright; the same for a given seed. Its far edge
+// is shorter by its depth against its distance, for a camera about 60 degrees across.
 inline BoardView FarView(float width, int seed) {
-  cv::RNG rng{uint64_t(seed) * 104729 + 17};
+  std::mt19937 mix(uint32_t(seed) * 2654435761u + 17);  // cv::RNG's draws follow near seeds closely
+  cv::RNG rng{uint64_t(mix()) << 32 | mix()};
   BoardView v;
   v.width = width;
   v.turn = float(rng.uniform(-180.0, 180.0));
@@ -128,6 +134,7 @@ inline BoardView FarView(float width, int seed) {
   v.light = float(rng.uniform(0.55, 1.1));
   const float reach = width * 0.8f;  // the board stays whole in the frame
   v.centre = {float(rng.uniform(reach, 640 - reach)), float(rng.uniform(reach, 480 - reach))};
+  v.perspective = width * 0.75f / 554;
   return v;
 }
 

@@ -15,9 +15,9 @@ constexpr int kMinReferenceFeatures = 100;
 // Hamming distance (of 256 bits) under which a frame feature near its place counts as the same.
 constexpr double kGuidedDistance = 64;
 
-cv::Ptr<cv::ORB> MakeOrb(int features, int levels = 8) {
+cv::Ptr<cv::ORB> MakeOrb(int features, int levels = 8, int fast = 12) {
   // FAST threshold below the default: dimly lit boards still give corners.
-  return cv::ORB::create(features, 1.2f, levels, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, 12);
+  return cv::ORB::create(features, 1.2f, levels, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, fast);
 }
 
 double Cross(cv::Point2f o, cv::Point2f a, cv::Point2f b) {
@@ -34,28 +34,33 @@ std::array<uint64_t, 4> Row(const cv::Mat& descriptors, int row) {
   return words;
 }
 
-// The nearest and second-nearest distance over `rows`, and the nearest's index. Built twice on
-// x86-64, with and without the popcount instruction (the baseline has none, and the library call
-// in its place costs most of a frame), the one the processor has being chosen when loaded.
+// The nearest and second-nearest distance from `query` over `rows`, and the nearest's index.
+// Built twice on x86-64, with and without the popcount instruction (the baseline has none, and
+// the library call in its place cost most of a frame), the one the processor has being chosen
+// when loaded.
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target_clones("popcnt", "default")))
 #endif
 void NearestTwo(const std::array<uint64_t, 4>& query, const std::vector<std::array<uint64_t, 4>>& rows, int& first,
                 int& second, int& nearest) {
-  first = second = 257;
-  nearest = -1;
+  const uint64_t q0 = query[0], q1 = query[1], q2 = query[2], q3 = query[3];
+  int a = 257, b = 257, at = -1;
   for (size_t r = 0; r < rows.size(); ++r) {
-    const auto& b = rows[r];
-    const int d = std::popcount(query[0] ^ b[0]) + std::popcount(query[1] ^ b[1]) + std::popcount(query[2] ^ b[2]) +
-                  std::popcount(query[3] ^ b[3]);
-    if (d < first) {
-      second = first;
-      first = d;
-      nearest = int(r);
-    } else if (d < second) {
-      second = d;
+    const auto& row = rows[r];
+    const int d = std::popcount(q0 ^ row[0]) + std::popcount(q1 ^ row[1]) + std::popcount(q2 ^ row[2]) +
+                  std::popcount(q3 ^ row[3]);
+    if (d >= b) continue;  // nearly always, so the branch is all but free
+    if (d < a) {
+      b = a;
+      a = d;
+      at = int(r);
+    } else {
+      b = d;
     }
   }
+  first = a;
+  second = b;
+  nearest = at;
 }
 }  // namespace
 
@@ -67,13 +72,25 @@ std::unique_ptr<OrbImageMatcher> OrbImageMatcher::Make(const ReferenceImageLibra
   };
   std::unique_ptr<OrbImageMatcher> m(new OrbImageMatcher);
   m->options_ = options;
-  m->orb_ = MakeOrb(options.frameFeatures);
+  m->orb_ = MakeOrb(options.frameFeatures, 8, options.frameFast);
   struct Level {
     int width, features, pyramid;
+    float squashX = 1, squashY = 1;
   };
   std::vector<Level> levels{{options.referenceWidth, options.referenceFeatures, 8}};
-  if (options.smallReferenceWidth > 0)
-    levels.push_back({options.smallReferenceWidth, options.smallReferenceFeatures, options.smallReferenceLevels});
+  if (options.smallReferenceWidth > 0) {
+    const Level small{options.smallReferenceWidth, options.smallReferenceFeatures, options.smallReferenceLevels};
+    levels.push_back(small);
+    // A board far across the table is also seen at a slant: locally, squashed along one of its
+    // axes, which ORB's descriptors do not allow for.
+    if (options.slantedFeatures > 0)
+      for (bool acrossX : {true, false}) {
+        Level slanted = small;
+        slanted.features = options.slantedFeatures;
+        (acrossX ? slanted.squashX : slanted.squashY) = options.slantSquash;
+        levels.push_back(slanted);
+      }
+  }
   m->scales_.resize(levels.size());
   for (const ReferenceImage& image : library.images) {
     cv::Mat original = cv::imread(image.path, cv::IMREAD_GRAYSCALE);
@@ -83,20 +100,24 @@ std::unique_ptr<OrbImageMatcher> OrbImageMatcher::Make(const ReferenceImageLibra
     for (size_t l = 0; l < levels.size(); ++l) {
       const double scale = double(levels[l].width) / original.cols;
       cv::Mat picture;
-      cv::resize(original, picture, cv::Size(), scale, scale, cv::INTER_AREA);
+      cv::resize(original, picture, cv::Size(), scale * levels[l].squashX, scale * levels[l].squashY, cv::INTER_AREA);
       std::vector<cv::KeyPoint> keypoints;
       cv::Mat d;
       MakeOrb(levels[l].features, levels[l].pyramid)->detectAndCompute(picture, cv::noArray(), keypoints, d);
       if (l == 0) {
         if (int(keypoints.size()) < kMinReferenceFeatures)
           return fail("the reference picture " + image.path + " has too little detail to be tracked");
-        const float w = float(picture.cols), h = float(picture.rows);
+        const float w = float(options.referenceWidth), h = float(original.rows * scale);
         r.corners = {cv::Point2f(0, 0), cv::Point2f(w, 0), cv::Point2f(w, h), cv::Point2f(0, h)};
       }
-      const float toReference = float(options.referenceWidth) / float(levels[l].width);
+      const cv::Point2f toReference(float(options.referenceWidth) / float(levels[l].width) / levels[l].squashX,
+                                    float(options.referenceWidth) / float(levels[l].width) / levels[l].squashY);
       Scale& at = m->scales_[l];
+      // A small picture's features show up in the frame at its finest levels only: those that see
+      // a board no wider than the large scale's smallest (its width over the pyramid's reach).
+      if (l > 0) at.frameOctaves = 4;
       at.firstRow.push_back(int(r.points.size()));
-      for (auto& k : keypoints) r.points.push_back(k.pt * toReference);
+      for (auto& k : keypoints) r.points.emplace_back(k.pt.x * toReference.x, k.pt.y * toReference.y);
       for (int row = 0; row < d.rows; ++row) {
         at.rows.push_back(Row(d, row));
         at.image.push_back(int(m->references_.size()));
@@ -139,6 +160,7 @@ std::vector<ImageSighting> OrbImageMatcher::Match(const cv::Mat& grey) {
   for (const Scale& scale : scales_) {
     if (scale.rows.empty()) continue;
     for (int q = 0; q < descriptors.rows; ++q) {
+      if (keypoints[size_t(q)].octave >= scale.frameOctaves) continue;
       // The two nearest over every picture at this scale.
       int first = 0, second = 0, nearest = -1;
       NearestTwo(Row(descriptors, q), scale.rows, first, second, nearest);

@@ -23,10 +23,13 @@ struct OrbTrackingOptions {
   int smallReferenceWidth = 180;
   int smallReferenceFeatures = 400;
   int smallReferenceLevels = 4;
+  int slantedFeatures = 250;  // per slanted view of the small scale; 0: none
+  float slantSquash = 0.75f;  // about 40 degrees
   // Features per picture and per frame. Brute-force matching dominates the cost (all pictures'
   // features against the frame's), so these keep a frame near 9 ms on one core.
   int referenceFeatures = 300;
-  int frameFeatures = 800;
+  int frameFeatures = 1000;
+  int frameFast = 12;
   float ratio = 0.75f;        // best match against the second best, over all pictures
   int limitedInliers = 10;    // fewer homography inliers: not seen at all
   int trackingInliers = 20;   // this many (and a sane shape): tracking; between the two: limited
@@ -66,6 +69,7 @@ class OrbImageMatcher {
     std::vector<std::array<uint64_t, 4>> rows;
     std::vector<int> image, row;
     std::vector<int> firstRow;  // per picture
+    int frameOctaves = 99;      // frame features of pyramid levels below this one are matched against it
   };
   OrbImageMatcher() = default;
   bool Plausible(const std::array<cv::Point2f, 4>& quad, cv::Size frame) const;
