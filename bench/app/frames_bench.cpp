@@ -5,6 +5,9 @@
 // and presenting; over 33 ms a player sees it as a hitch.
 //
 //   taskset -c 2-5 build/release/bench/app/qb_bench_frames
+//
+// QB_BENCH_FRAMES_TRACE=1 lists every frame over 20 ms; QB_BENCH_NO_PREPARE=1 runs without making
+// textures ahead in each frame's spare time (Renderer::Prepare), for comparison.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -80,7 +83,26 @@ class TimedApp {
     engine_.Frame(ScriptDriver::kFrame);
     const auto drawn = Clock::now();
     if (renderer_->DrawIfChanged(engine_)) renderer_->Present();
+    // As the app's loop does, in what is left of a 60 Hz frame (at least 1 ms, at most 4).
+    if (prepare_) {
+      const double spare = 1 / 60.0 - std::chrono::duration<double>(Clock::now() - start).count();
+      renderer_->Prepare(engine_, std::clamp(spare, 0.001, 0.004));
+    }
     const auto end = Clock::now();
+    if (trace_) {
+      // Frames a player may feel, with what the renderer made in them.
+      const auto& st = renderer_->stats();
+      const double ms = std::chrono::duration<double, std::milli>(end - start).count();
+      if (ms > 20)
+        std::fprintf(stderr, "%s: frame %.1f ms (engine %.1f, drawing %.1f), %llu texts and %llu sprites made\n",
+                     engine_.ActiveSceneName().c_str(), ms,
+                     std::chrono::duration<double, std::milli>(drawn - start).count(),
+                     std::chrono::duration<double, std::milli>(end - drawn).count(),
+                     static_cast<unsigned long long>(st.labelRenders - lastLabels_),
+                     static_cast<unsigned long long>(st.spriteLoads - lastSprites_));
+      lastLabels_ = st.labelRenders;
+      lastSprites_ = st.spriteLoads;
+    }
     worst_ = std::max(worst_, std::chrono::duration<double, std::milli>(end - start).count());
     worstEngine = std::max(worstEngine, std::chrono::duration<double, std::milli>(drawn - start).count());
     worstDraw = std::max(worstDraw, std::chrono::duration<double, std::milli>(end - drawn).count());
@@ -98,6 +120,9 @@ class TimedApp {
   bool ok_ = false;
   bool first_ = true;
   double worst_ = 0;
+  const bool trace_ = std::getenv("QB_BENCH_FRAMES_TRACE") != nullptr;
+  const bool prepare_ = std::getenv("QB_BENCH_NO_PREPARE") == nullptr;
+  uint64_t lastLabels_ = 0, lastSprites_ = 0;
 };
 
 std::vector<std::string> ChallengeFiles() {

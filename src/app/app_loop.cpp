@@ -10,6 +10,9 @@
 namespace {
 // Longer frames (a stall, a window dragged) still move things by this much at most.
 constexpr double kMaxDelta = 0.1;
+// Making textures ahead takes the time left before the next frame, at least the first and at most
+// the second of these: a little even when frames take all their time, never enough for a hitch.
+constexpr double kPrepareAtLeast = 0.001, kPrepareAtMost = 0.004;
 }  // namespace
 
 AppLoop::AppLoop(Engine& engine, Renderer& renderer, const Clock& clock, WaitForEvents wait, double frameSeconds)
@@ -25,7 +28,11 @@ void AppLoop::Step() {
   const Engine::FrameDue due = engine_.NextFrameDue();
   const bool moving = due.soon;
   double next = paced;
-  if (!moving) next = std::max(paced, std::min(due.at, renderer_.NextChangeAt()));
+  // Textures still to make ahead: wake for them as for a moving frame.
+  if (!moving && !prepared_)
+    next = paced;
+  else if (!moving)
+    next = std::max(paced, std::min(due.at, renderer_.NextChangeAt()));
   stats_.lastAsked = 0;
   for (double now = clock_.Now(); now < next; now = clock_.Now()) {
     stats_.lastAsked = std::max(stats_.lastAsked, next - now);
@@ -48,4 +55,6 @@ void AppLoop::Step() {
     renderer_.Present();
     ++stats_.draws;
   }
+  const double spare = start + frameSeconds_ - clock_.Now();
+  prepared_ = renderer_.Prepare(engine_, std::clamp(spare, kPrepareAtLeast, kPrepareAtMost));
 }

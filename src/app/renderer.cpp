@@ -1,6 +1,7 @@
 #include "app/renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -781,10 +782,36 @@ struct Renderer::Impl {
     drawing.Geometry(nullptr, v, 3, nullptr, 0);
   }
 
+  // What a label shows: drawing and preparing both take it from here.
+  static const std::string& ShownText(const Label& l) { return l.text; }
+  static int WrapWidth(const Label& l) { return l.wrap && l.size.x > 0 ? static_cast<int>(l.size.x) : 0; }
+
   void DrawLabel(const Affine& m, const Label& l, float alpha) {
-    if (l.text.empty()) return;
+    if (ShownText(l).empty()) return;
     Rect r{-l.size.x / 2, -l.size.y / 2, l.size.x, l.size.y};
-    TextIn(m, r, l.text, l.fontSize, FaceOf(l), l.wrap, AlignOf(l.alignment), Mul(l.color, alpha));
+    TextIn(m, r, ShownText(l), l.fontSize, FaceOf(l), l.wrap, AlignOf(l.alignment), Mul(l.color, alpha));
+  }
+
+  // Makes what the labels and sprites of `object` and everything under it, shown or hidden, would
+  // draw with; keeps the textures already made from being dropped as unused. False once `until`
+  // passed with work left. A nearly full text cache ends it as done: making more would only push
+  // out what the screen draws.
+  bool Prepare(const Object& object, std::chrono::steady_clock::time_point until) {
+    for (auto& c : object.components()) {
+      if (auto* label = dynamic_cast<const Label*>(c.get())) {
+        if (ShownText(*label).empty()) continue;
+        if (texts.size() + 16 >= kLabelCacheLimit) return true;
+        if (std::chrono::steady_clock::now() >= until) return false;
+        Text(ShownText(*label), label->fontSize, FaceOf(*label), WrapWidth(*label), AlignOf(label->alignment));
+      } else if (auto* sprite = dynamic_cast<const Sprite*>(c.get())) {
+        if (sprite->spriteName.empty()) continue;
+        if (std::chrono::steady_clock::now() >= until) return false;
+        SpriteFor(sprite->spriteName);
+      }
+    }
+    for (auto& child : object.children())
+      if (!Prepare(*child, until)) return false;
+    return true;
   }
 
   void DrawObject(const LayoutItem& item) {
@@ -922,6 +949,16 @@ bool Renderer::DrawIfChanged(Engine& engine) {
   // Most of the screen changed: drawing it whole costs no more.
   const bool whole = !inPart || area.w * area.h > ScreenLayout::kWidth * ScreenLayout::kHeight / 2;
   r.Submit(whole ? nullptr : &area, whole ? -1 : hiddenBefore);
+  return true;
+}
+
+bool Renderer::Prepare(Engine& engine, double seconds) {
+  Impl& r = *impl_;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                            std::chrono::duration<double>(seconds));
+  SDL_RenderGetScale(r.sdl, &r.outputScale.x, &r.outputScale.y);  // texts are made at the scale drawn
+  for (Object* root : engine.Roots())
+    if (root && !r.Prepare(*root, until)) return false;
   return true;
 }
 
