@@ -57,13 +57,16 @@ cv::Mat Sharpened(const cv::Mat& half) {
   return sharp;
 }
 
-// Where a QR code's finder patterns seem to be in a binary half-size frame (dark 255): the box
-// around every dark square holding a light one holding a dark one, grown to take in the code they
-// belong to; empty when there is none.
-cv::Rect FinderRegion(const cv::Mat& darkHalf) {
+// Where a QR code's finder patterns seem to be in a half-size frame: the box around every dark
+// square holding a light one holding a dark one, grown to take in the code they belong to; empty
+// when there is none. Dark is ten grey levels under the local mean, so that sensor noise on a
+// plain table makes no squares.
+cv::Rect FinderRegion(const cv::Mat& half) {
+  cv::Mat dark;
+  cv::adaptiveThreshold(half, dark, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 25, 10);
   std::vector<std::vector<cv::Point>> contours;
   std::vector<cv::Vec4i> tree;
-  cv::findContours(darkHalf, contours, tree, cv::RETR_TREE, cv::CHAIN_APPROX_SIMPLE);
+  cv::findContours(dark, contours, tree, cv::RETR_TREE, cv::CHAIN_APPROX_SIMPLE);
   cv::Rect box;
   int found = 0;
   for (size_t i = 0; i < contours.size(); ++i) {
@@ -82,7 +85,7 @@ cv::Rect FinderRegion(const cv::Mat& darkHalf) {
   // One finder seen: the code may lie on any side of it, up to three finders' widths away.
   const int grow = std::max(box.width, box.height) * (found >= 2 ? 1 : 3) / 2;
   box.x -= grow, box.y -= grow, box.width += 2 * grow, box.height += 2 * grow;
-  return box & cv::Rect(0, 0, darkHalf.cols, darkHalf.rows);
+  return box & cv::Rect(0, 0, half.cols, half.rows);
 }
 
 // Wiener deconvolution of a Gaussian blur of `sigma` pixels, for noise `nsr` times the signal.
@@ -145,16 +148,15 @@ std::optional<DecodedBarcode> ZXingDecoder::DecodeGrey(const uint8_t* grey, int 
     if ((options_.localContrastPass || options_.sharpenedPass || options_.regionPass) && width >= 2 && height >= 2) {
       const cv::Mat frame(height, width, CV_8UC1, const_cast<uint8_t*>(grey), size_t(stride));
       const cv::Mat half = Half(frame);
-      cv::Mat contrast;
-      if (options_.localContrastPass || options_.regionPass) contrast = LocalContrast(half);
       if (options_.localContrastPass) {
-        if (auto r = Read(contrast, ZXing::DecodeHints(qr).setBinarizer(ZXing::Binarizer::BoolCast))) return r;
+        if (auto r = Read(LocalContrast(half), ZXing::DecodeHints(qr).setBinarizer(ZXing::Binarizer::BoolCast)))
+          return r;
       }
       if (options_.sharpenedPass) {
         if (auto r = Read(Sharpened(half), qr)) return r;
       }
       if (options_.regionPass) {
-        const cv::Rect region = FinderRegion(255 - contrast);
+        const cv::Rect region = FinderRegion(half);
         if (!region.empty()) {
           const cv::Rect full(region.x * 2, region.y * 2, region.width * 2, region.height * 2);
           const cv::Mat crop = frame(full & cv::Rect(0, 0, width, height));
