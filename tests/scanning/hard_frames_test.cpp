@@ -9,8 +9,10 @@
 
 #include "platform/barcode/hard_frames.h"
 #include "scanning/reader/qr_parser.h"
+#include "support/sanitizers.h"
 
 TEST(QRParser, ReadsHardFramesOfEveryKindAtLeastAsWellAsItDid) {
+  if (kSanitized) GTEST_SKIP() << "a rate over 360 frames: measured by the release build";
   // Of 20 frames a kind, what the reader read when this was written, less one frame of slack for
   // a change of OpenCV's resampling or JPEG coder. Bare zxing-cpp in brackets.
   const std::map<HardKind, int> floors = {
@@ -65,7 +67,7 @@ TEST(QRParser, ReadsHardFramesOfEveryKindAtLeastAsWellAsItDid) {
 }
 
 TEST(HardFrames, AreTheSameForTheSameSeed) {
-  for (HardKind kind : {HardKind::Bent, HardKind::Finger, HardKind::BoxColours, HardKind::Video}) {
+  for (HardKind kind : {HardKind::Finger, HardKind::Glare, HardKind::BoxColours, HardKind::Video}) {
     HardFrame a = MakeHardFrame(kind, 7), b = MakeHardFrame(kind, 7);
     EXPECT_EQ(a.rgba, b.rgba) << HardKindName(kind);
     EXPECT_EQ(a.text, b.text) << HardKindName(kind);

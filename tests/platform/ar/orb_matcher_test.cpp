@@ -12,6 +12,7 @@
 #include "platform/ar/board_frames.h"
 #include "platform/ar/opencv/orb_image_matcher.h"
 #include "platform/ar/opencv/orb_image_tracking.h"
+#include "support/sanitizers.h"
 
 namespace {
 class OrbMatcher : public testing::Test {
@@ -114,6 +115,7 @@ TEST_F(OrbMatcher, FramesWithoutABoardGiveNothing) {
 // small is fitted from its coarsest features). Floors one below what was measured; the benchmark
 // tables every size.
 TEST_F(OrbMatcher, BoardsAcrossTheTableAreTracked) {
+  if (kSanitized) GTEST_SKIP() << "a rate over 160 frames: measured by the release build";
   struct Floor {
     int width;
     std::array<int, 4> found;  // per board, in the library's order
