@@ -15,9 +15,9 @@ constexpr int kMinReferenceFeatures = 100;
 // Hamming distance (of 256 bits) under which a frame feature near its place counts as the same.
 constexpr double kGuidedDistance = 64;
 
-cv::Ptr<cv::ORB> MakeOrb(int features, int levels = 8, int fast = 12) {
+cv::Ptr<cv::ORB> MakeOrb(int features, int levels = 8) {
   // FAST threshold below the default: dimly lit boards still give corners.
-  return cv::ORB::create(features, 1.2f, levels, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, fast);
+  return cv::ORB::create(features, 1.2f, levels, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, 12);
 }
 
 double Cross(cv::Point2f o, cv::Point2f a, cv::Point2f b) {
@@ -35,14 +35,9 @@ std::array<uint64_t, 4> Row(const cv::Mat& descriptors, int row) {
 }
 
 // The nearest and second-nearest distance from `query` over `rows`, and the nearest's index.
-// Built twice on x86-64, with and without the popcount instruction (the baseline has none, and
-// the library call in its place cost most of a frame), the one the processor has being chosen
-// when loaded.
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target_clones("popcnt", "default")))
-#endif
-void NearestTwo(const std::array<uint64_t, 4>& query, const std::vector<std::array<uint64_t, 4>>& rows, int& first,
-                int& second, int& nearest) {
+[[gnu::always_inline]] inline void NearestTwoOf(const std::array<uint64_t, 4>& query,
+                                                const std::vector<std::array<uint64_t, 4>>& rows, int& first,
+                                                int& second, int& nearest) {
   const uint64_t q0 = query[0], q1 = query[1], q2 = query[2], q3 = query[3];
   int a = 257, b = 257, at = -1;
   for (size_t r = 0; r < rows.size(); ++r) {
@@ -62,6 +57,31 @@ void NearestTwo(const std::array<uint64_t, 4>& query, const std::vector<std::arr
   second = b;
   nearest = at;
 }
+
+using NearestTwoFn = void (*)(const std::array<uint64_t, 4>&, const std::vector<std::array<uint64_t, 4>>&, int&, int&,
+                              int&);
+
+void NearestTwoPortable(const std::array<uint64_t, 4>& query, const std::vector<std::array<uint64_t, 4>>& rows,
+                        int& first, int& second, int& nearest) {
+  NearestTwoOf(query, rows, first, second, nearest);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The x86-64 baseline has no popcount instruction, and the library call in its place costs most
+// of a frame: a copy built with the instruction, used where the processor has it.
+[[gnu::target("popcnt")]] void NearestTwoPopcnt(const std::array<uint64_t, 4>& query,
+                                                const std::vector<std::array<uint64_t, 4>>& rows, int& first,
+                                                int& second, int& nearest) {
+  NearestTwoOf(query, rows, first, second, nearest);
+}
+
+NearestTwoFn PickNearestTwo() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("popcnt") ? NearestTwoPopcnt : NearestTwoPortable;
+}
+#else
+NearestTwoFn PickNearestTwo() { return NearestTwoPortable; }
+#endif
 }  // namespace
 
 std::unique_ptr<OrbImageMatcher> OrbImageMatcher::Make(const ReferenceImageLibrary& library,
@@ -72,7 +92,7 @@ std::unique_ptr<OrbImageMatcher> OrbImageMatcher::Make(const ReferenceImageLibra
   };
   std::unique_ptr<OrbImageMatcher> m(new OrbImageMatcher);
   m->options_ = options;
-  m->orb_ = MakeOrb(options.frameFeatures, 8, options.frameFast);
+  m->orb_ = MakeOrb(options.frameFeatures);
   struct Level {
     int width, features, pyramid;
     float squashX = 1, squashY = 1;
@@ -157,13 +177,14 @@ std::vector<ImageSighting> OrbImageMatcher::Match(const cv::Mat& grey) {
     float distance = 0;
   };
   std::vector<std::vector<Match>> best(references_.size(), std::vector<Match>(keypoints.size()));
+  static const NearestTwoFn nearestTwo = PickNearestTwo();
   for (const Scale& scale : scales_) {
     if (scale.rows.empty()) continue;
     for (int q = 0; q < descriptors.rows; ++q) {
       if (keypoints[size_t(q)].octave >= scale.frameOctaves) continue;
       // The two nearest over every picture at this scale.
       int first = 0, second = 0, nearest = -1;
-      NearestTwo(Row(descriptors, q), scale.rows, first, second, nearest);
+      nearestTwo(Row(descriptors, q), scale.rows, first, second, nearest);
       if (nearest < 0 || (second <= 256 && float(first) >= options_.ratio * float(second))) continue;
       const size_t image = size_t(scale.image[size_t(nearest)]);
       Match& m = best[image][size_t(q)];

@@ -26,10 +26,9 @@ struct OrbTrackingOptions {
   int slantedFeatures = 250;  // per slanted view of the small scale; 0: none
   float slantSquash = 0.75f;  // about 40 degrees
   // Features per picture and per frame. Brute-force matching dominates the cost (all pictures'
-  // features against the frame's), so these keep a frame near 9 ms on one core.
+  // features against the frame's), so these keep a frame near 15 ms on one core.
   int referenceFeatures = 300;
   int frameFeatures = 1000;
-  int frameFast = 12;
   float ratio = 0.75f;        // best match against the second best, over all pictures
   int limitedInliers = 10;    // fewer homography inliers: not seen at all
   int trackingInliers = 20;   // this many (and a sane shape): tracking; between the two: limited
