@@ -28,13 +28,16 @@ void AppLoop::Step() {
   const Engine::FrameDue due = engine_.NextFrameDue();
   const bool moving = due.soon;
   double next = paced;
-  // Textures still to make ahead: wake for them as for a moving frame.
-  if (!moving && !prepared_)
-    next = paced;
-  else if (!moving)
-    next = std::max(paced, std::min(due.at, renderer_.NextChangeAt()));
+  if (!moving) next = std::max(paced, std::min(due.at, renderer_.NextChangeAt()));
   stats_.lastAsked = 0;
   for (double now = clock_.Now(); now < next; now = clock_.Now()) {
+    // Textures still to make ahead are made before sleeping, a little at a time, looking for
+    // input in between.
+    if (!prepared_) {
+      prepared_ = renderer_.Prepare(engine_, std::clamp(next - now, kPrepareAtLeast, kPrepareAtMost));
+      if (wait_(0)) next = std::min(next, paced);
+      continue;
+    }
     stats_.lastAsked = std::max(stats_.lastAsked, next - now);
     // Whatever came (a tap, a posted result) is seen in the next frame, paced all the same.
     if (wait_(next - now)) next = std::min(next, paced);
