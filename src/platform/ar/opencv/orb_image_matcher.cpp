@@ -135,7 +135,7 @@ std::unique_ptr<OrbImageMatcher> OrbImageMatcher::Make(const ReferenceImageLibra
       Scale& at = m->scales_[l];
       // A small picture's features show up in the frame at its finest levels only: those that see
       // a board no wider than the large scale's smallest (its width over the pyramid's reach).
-      if (l > 0) at.frameOctaves = 4;
+      if (l > 0) at.frameOctaves = 3;
       at.firstRow.push_back(int(r.points.size()));
       for (auto& k : keypoints) r.points.emplace_back(k.pt.x * toReference.x, k.pt.y * toReference.y);
       for (int row = 0; row < d.rows; ++row) {
