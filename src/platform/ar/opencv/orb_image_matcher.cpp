@@ -1,7 +1,6 @@
 #include "platform/ar/opencv/orb_image_matcher.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <opencv2/calib3d.hpp>
@@ -35,15 +34,18 @@ std::array<uint64_t, 4> Row(const cv::Mat& descriptors, int row) {
 }
 
 // The nearest and second-nearest distance from `query` over `rows`, and the nearest's index.
+// Plain pointers and builtins: the debug and sanitizer builds run this loop too, for every frame
+// feature against every row, and there each std::array access is a call.
 [[gnu::always_inline]] inline void NearestTwoOf(const std::array<uint64_t, 4>& query,
                                                 const std::vector<std::array<uint64_t, 4>>& rows, int& first,
                                                 int& second, int& nearest) {
   const uint64_t q0 = query[0], q1 = query[1], q2 = query[2], q3 = query[3];
+  const uint64_t* row = rows.empty() ? nullptr : rows.front().data();
+  const size_t count = rows.size();
   int a = 257, b = 257, at = -1;
-  for (size_t r = 0; r < rows.size(); ++r) {
-    const auto& row = rows[r];
-    const int d = std::popcount(q0 ^ row[0]) + std::popcount(q1 ^ row[1]) + std::popcount(q2 ^ row[2]) +
-                  std::popcount(q3 ^ row[3]);
+  for (size_t r = 0; r < count; ++r, row += 4) {
+    const int d = __builtin_popcountll(q0 ^ row[0]) + __builtin_popcountll(q1 ^ row[1]) +
+                  __builtin_popcountll(q2 ^ row[2]) + __builtin_popcountll(q3 ^ row[3]);
     if (d >= b) continue;  // nearly always, so the branch is all but free
     if (d < a) {
       b = a;
