@@ -43,6 +43,7 @@ class Process {
     if (probe) {
       vars["LD_PRELOAD"] = std::string("LD_PRELOAD=") + probe;
       vars["QB_PROBE_FD"] = "QB_PROBE_FD=3";
+      vars["QB_START_TRACE_FD"] = "QB_START_TRACE_FD=3";  // the app's own marks of its start
     }
     std::vector<std::string> envStrings;
     for (auto& [name, s] : vars) envStrings.push_back(s);
@@ -93,11 +94,13 @@ class Process {
         std::string name;
         double value = 0;
         line >> name >> value;
-        marks_[name] = name == "objects" ? value : value - started_;
+        // CPU times are the program's own; every other mark is a moment, kept as seconds since the start.
+        marks_[name] = name == "objects" || name.rfind("cpu.", 0) == 0 ? value : value - started_;
       }
     }
     return marks_[what];
   }
+  const std::map<std::string, double>& Marks() const { return marks_; }
   double Value(const std::string& name) const {
     auto it = marks_.find(name);
     return it == marks_.end() ? -1 : it->second;

@@ -1,7 +1,8 @@
 // Draws the four printed board images the AR scanner recognises, each named by its challenge id,
 // and a photo-like camera frame of each for the scanner tests. Deterministic (fixed seeds, no
 // clock); run by hand after changing a picture:
-//   build/release/tools/qb_board_images assets/boards tests/scanning/images
+//   build/release/tools/qb_board_images assets/boards tests/scanning/images tests/platform/ar/images
+// It also draws posters in the boards' style that are none of them, the tracker's hardest negatives.
 // The pictures are busy on purpose: many corners and letters give the feature tracker plenty to
 // hold on to, and no element is shared between two boards, so one is never taken for another.
 #include <opencv2/imgcodecs.hpp>
@@ -156,6 +157,13 @@ cv::Mat Syllables() {
   const cv::Scalar tiles[] = {Rgb(230, 80, 60),  Rgb(40, 140, 200), Rgb(70, 170, 90),
                               Rgb(240, 170, 40), Rgb(150, 80, 180), Rgb(30, 160, 160)};
   cv::RNG rng(202);
+  // Letters printed on the cloth, every one at its own place, size and lean: corners a tracker can
+  // tell apart even where the checks repeat.
+  for (int k = 0; k < 70; ++k) {
+    const std::string letter(1, char('A' + rng.uniform(0, 26)));
+    Text(img, letter, {rng.uniform(20, kW - 20), rng.uniform(20, kH - 20)}, rng.uniform(0.8, 1.5), Rgb(196, 130, 84), 2,
+         rng.uniform(-60.0, 60.0));
+  }
   int i = 0;
   for (int row = 0; row < 4; ++row)
     for (int col = 0; col < 6; ++col, ++i) {
@@ -173,6 +181,34 @@ cv::Mat Syllables() {
       Text(img, syllables[i], c, std::string(syllables[i]).size() > 2 ? 1.5 : 1.9, Rgb(255, 255, 255), 4, -lean);
       Text(img, std::to_string(1 + (i * 7) % 10), {c.x - 42, c.y + 40}, 0.7, Rgb(255, 250, 220), 2, -lean,
            cv::FONT_HERSHEY_SIMPLEX);
+      // A dark emblem of its own in the tile's lower right: corners a camera still resolves when
+      // the board is across the table and the letters have blurred together.
+      const double a = -lean * CV_PI / 180;
+      const cv::Point e(c.x + int(34 * std::cos(a) + 34 * std::sin(a)),
+                        c.y + int(-34 * std::sin(a) + 34 * std::cos(a)));
+      const cv::Scalar dark = Rgb(30, 24, 40);
+      switch ((i + i / 6) % 6) {  // never the same emblem on the same colour twice
+        case 0:
+          Star(img, e, 16, dark, a);
+          break;
+        case 1:
+          Poly(img, {{e.x - 15, e.y + 12}, {e.x + 15, e.y + 12}, {e.x, e.y - 15}}, dark);
+          break;
+        case 2:
+          cv::circle(img, e, 13, dark, cv::FILLED, kAA);
+          cv::circle(img, e, 5, Rgb(255, 255, 255), cv::FILLED, kAA);
+          break;
+        case 3:
+          Poly(img, {{e.x, e.y - 15}, {e.x + 15, e.y}, {e.x, e.y + 15}, {e.x - 15, e.y}}, dark);
+          break;
+        case 4:
+          cv::rectangle(img, {e.x - 13, e.y - 13}, {e.x + 13, e.y + 13}, dark, cv::FILLED);
+          cv::rectangle(img, {e.x - 4, e.y - 13}, {e.x + 4, e.y + 13}, Rgb(255, 255, 255), cv::FILLED);
+          break;
+        default:
+          Poly(img, {{e.x - 15, e.y - 6}, {e.x - 6, e.y - 15}, {e.x + 15, e.y + 6}, {e.x + 6, e.y + 15}}, dark);
+          break;
+      }
     }
   // A speech bubble announcing the round.
   cv::ellipse(img, {512, 720}, {300, 40}, 0, 0, 360, Rgb(255, 255, 255), cv::FILLED, kAA);
@@ -305,6 +341,12 @@ cv::Mat Track() {
     }
     if (i % 5 == 3) Star(img, {c.x + 24, c.y - 24}, 10, Rgb(255, 255, 255), double(i));
   }
+  // Each corner of the track unlike the others, so the board is never fitted the wrong way round.
+  Star(img, {950, 70}, 30, Rgb(30, 30, 50), 0.3);
+  cv::circle(img, {950, 710}, 26, Rgb(30, 30, 50), cv::FILLED, kAA);
+  cv::circle(img, {962, 700}, 22, colours[(cells.size() / 2) % 6], cv::FILLED, kAA);  // a moon
+  Poly(img, {{44, 736}, {70, 684}, {96, 736}}, Rgb(30, 30, 50));
+  cv::rectangle(img, {40, 96}, {100, 104}, Rgb(30, 30, 50), cv::FILLED);
   // A ship, a compass rose and a round arrow for "once round".
   Poly(img, {{760, 560}, {880, 560}, {850, 600}, {790, 600}}, Rgb(120, 70, 40), Rgb(60, 30, 20));
   cv::line(img, {820, 560}, {820, 470}, Rgb(60, 30, 20), 4, kAA);
@@ -321,8 +363,124 @@ cv::Mat Track() {
   Text(img, "N", {220, 505}, 0.9, Rgb(255, 255, 255), 2);
   cv::ellipse(img, {800, 250}, {70, 70}, 0, 30, 320, Rgb(255, 255, 255), 8, kAA);
   Poly(img, {{860, 200}, {880, 250}, {830, 240}}, Rgb(255, 255, 255));
+  // More to see at sea, each thing unlike the others: a treasure chest, rocks with a buoy, fish
+  // and a whale.
+  cv::rectangle(img, {160, 170}, {250, 230}, Rgb(150, 90, 30), cv::FILLED);
+  cv::rectangle(img, {160, 170}, {250, 230}, Rgb(40, 20, 10), 4);
+  cv::ellipse(img, {205, 170}, {45, 24}, 0, 180, 360, Rgb(170, 110, 40), cv::FILLED, kAA);
+  cv::line(img, {160, 190}, {250, 190}, Rgb(40, 20, 10), 4);
+  cv::rectangle(img, {196, 182}, {214, 204}, Rgb(250, 210, 40), cv::FILLED);
+  for (int k = 0; k < 6; ++k) Star(img, {150 + k * 20, 250 + (k % 2) * 10}, 7, Rgb(250, 210, 40), k);
+  Poly(img, {{400, 640}, {430, 580}, {470, 600}, {490, 650}}, Rgb(70, 70, 80), Rgb(20, 20, 30));
+  Poly(img, {{460, 650}, {500, 610}, {540, 640}, {530, 660}}, Rgb(100, 100, 110), Rgb(20, 20, 30));
+  cv::rectangle(img, {560, 600}, {580, 650}, Rgb(230, 40, 40), cv::FILLED);
+  cv::rectangle(img, {560, 615}, {580, 630}, Rgb(255, 255, 255), cv::FILLED);
+  cv::circle(img, {570, 596}, 7, Rgb(255, 230, 60), cv::FILLED, kAA);
+  const cv::Scalar fish[] = {Rgb(250, 140, 30), Rgb(250, 250, 250), Rgb(240, 80, 150), Rgb(30, 30, 40)};
+  const cv::Point shoal[] = {{640, 640}, {700, 610}, {300, 560}, {620, 180}, {880, 420}, {400, 200}};
+  for (size_t k = 0; k < std::size(shoal); ++k) {
+    const cv::Point f = shoal[k];
+    const int dir = k % 2 ? 1 : -1;
+    cv::ellipse(img, f, {20, 11}, 0, 0, 360, fish[k % 4], cv::FILLED, kAA);
+    Poly(img, {{f.x + dir * 16, f.y}, {f.x + dir * 32, f.y - 12}, {f.x + dir * 32, f.y + 12}}, fish[k % 4]);
+    cv::circle(img, {f.x - dir * 10, f.y - 3}, 3, k % 4 == 3 ? Rgb(255, 255, 255) : Rgb(20, 20, 20), cv::FILLED, kAA);
+  }
+  cv::ellipse(img, {330, 150}, {60, 28}, 0, 0, 360, Rgb(60, 70, 110), cv::FILLED, kAA);
+  Poly(img, {{385, 150}, {415, 125}, {410, 175}}, Rgb(60, 70, 110));
+  cv::ellipse(img, {330, 162}, {48, 12}, 0, 0, 180, Rgb(220, 225, 240), cv::FILLED, kAA);
+  cv::circle(img, {295, 145}, 5, Rgb(255, 255, 255), cv::FILLED, kAA);
+  for (int k = -1; k <= 1; ++k) cv::line(img, {300, 120}, {300 + k * 14, 96}, Rgb(200, 230, 255), 3, kAA);
   Text(img, "META", {540, 160}, 1.6, Rgb(255, 255, 255), 4);
   Frame(img, Rgb(20, 50, 90), 7, Rgb(250, 220, 120), 14, 3);
+  return img;
+}
+
+// Posters drawn like the boards (the same stars, tiles, squares, flowers, letters and borders) and
+// yet none of them: the tracker must see no board in them.
+cv::Mat PosterNight() {
+  cv::Mat img(kH, kW, CV_8UC3);
+  VerticalGradient(img, Rgb(10, 20, 70), Rgb(60, 40, 120));
+  cv::RNG rng(505);
+  for (int i = 0; i < 90; ++i)
+    Star(img, {rng.uniform(30, kW - 30), rng.uniform(30, 420)}, rng.uniform(4.0, 14.0), Rgb(255, 240, 170),
+         rng.uniform(0.0, 1.2));
+  cv::circle(img, {180, 140}, 64, Rgb(250, 236, 180), cv::FILLED, kAA);
+  Poly(img, {{0, 600}, {260, 470}, {520, 560}, {800, 450}, {1024, 540}, {1024, 768}, {0, 768}}, Rgb(40, 60, 50));
+  for (int k = 0; k < 6; ++k)
+    cv::rectangle(img, {620, 300 + k * 40}, {680, 340 + k * 40}, k % 2 ? Rgb(250, 250, 250) : Rgb(60, 90, 200),
+                  cv::FILLED);
+  Poly(img, {{610, 300}, {650, 240}, {690, 300}}, Rgb(170, 40, 60), Rgb(90, 20, 40));
+  Text(img, "NOCHE DE JUEGOS", {512, 700}, 1.8, Rgb(255, 224, 120), 4, 0, cv::FONT_HERSHEY_TRIPLEX);
+  Frame(img, Rgb(30, 60, 110), 16, Rgb(230, 190, 90), 24, 4);
+  return img;
+}
+
+cv::Mat PosterLetters() {
+  cv::Mat img(kH, kW, CV_8UC3, Rgb(236, 244, 252));
+  for (int y = 0; y < kH; y += 48)
+    for (int x = (y / 48) % 2 * 48; x < kW; x += 96)
+      cv::rectangle(img, {x, y}, {x + 47, y + 47}, Rgb(210, 226, 246), cv::FILLED);
+  const char* letters[] = {"A", "E", "I", "O", "U", "R", "S", "T", "L", "N", "D", "C", "P", "M", "B", "G"};
+  const cv::Scalar tiles[] = {Rgb(60, 90, 200), Rgb(200, 60, 120), Rgb(40, 150, 110), Rgb(250, 140, 30)};
+  cv::RNG rng(606);
+  for (int i = 0; i < 16; ++i) {
+    cv::Point c(130 + (i % 6) * 150 + rng.uniform(-20, 20), 150 + (i / 6) * 210 + rng.uniform(-20, 20));
+    double lean = rng.uniform(-35.0, 35.0);
+    cv::RotatedRect r(c, cv::Size2f(100, 100), float(lean));
+    cv::Point2f p[4];
+    r.points(p);
+    Poly(img, std::vector<cv::Point>(p, p + 4), tiles[i % 4], Rgb(30, 30, 60));
+    Text(img, letters[i], c, 2.2, Rgb(255, 255, 255), 5, -lean);
+  }
+  Text(img, "ABECEDARIO", {700, 690}, 1.6, Rgb(60, 40, 120), 3);
+  Frame(img, Rgb(60, 90, 200), 12);
+  return img;
+}
+
+cv::Mat PosterGarden() {
+  cv::Mat img(kH, kW, CV_8UC3);
+  VerticalGradient(img, Rgb(250, 210, 160), Rgb(255, 240, 210));
+  cv::rectangle(img, {0, 300}, {kW, kH}, Rgb(90, 170, 90), cv::FILLED);
+  cv::RNG rng(707);
+  const cv::Scalar petals[] = {Rgb(250, 80, 120), Rgb(250, 250, 250), Rgb(250, 200, 40), Rgb(90, 120, 230)};
+  for (int k = 0; k < 40; ++k) {
+    cv::Point f(rng.uniform(30, kW - 30), rng.uniform(330, kH - 40));
+    cv::line(img, f, {f.x, f.y + 30}, Rgb(40, 110, 40), 3, kAA);
+    for (int p = 0; p < 6; ++p) {
+      double a = p * CV_PI / 3;
+      cv::circle(img, {f.x + int(12 * std::cos(a)), f.y + int(12 * std::sin(a))}, 8, petals[k % 4], cv::FILLED, kAA);
+    }
+    cv::circle(img, f, 6, Rgb(120, 60, 20), cv::FILLED, kAA);
+  }
+  for (auto c : {cv::Point(200, 110), cv::Point(620, 80), cv::Point(880, 170)})
+    for (int k = 0; k < 3; ++k)
+      cv::circle(img, {c.x + k * 42, c.y + (k % 2) * 14}, 38, Rgb(255, 255, 255), cv::FILLED, kAA);
+  cv::rectangle(img, {700, 200}, {900, 360}, Rgb(200, 120, 80), cv::FILLED);
+  Poly(img, {{680, 205}, {800, 120}, {920, 205}}, Rgb(60, 80, 160), Rgb(30, 40, 90));
+  Text(img, "PRIMAVERA", {380, 250}, 1.7, Rgb(150, 40, 60), 3, -6);
+  Frame(img, Rgb(150, 90, 40), 10, Rgb(255, 250, 220), 26, 6);
+  return img;
+}
+
+cv::Mat PosterIslands() {
+  cv::Mat img(kH, kW, CV_8UC3, Rgb(30, 130, 160));
+  cv::RNG rng(808);
+  for (int k = 0; k < 50; ++k)
+    cv::ellipse(img, {rng.uniform(30, kW - 30), rng.uniform(30, kH - 30)}, {16, 6}, 0, 200, 340, Rgb(150, 210, 230), 3,
+                kAA);
+  for (cv::Point c : {cv::Point(260, 300), cv::Point(700, 460)}) {
+    cv::ellipse(img, c, {170, 110}, 0, 0, 360, Rgb(230, 210, 150), cv::FILLED, kAA);
+    cv::ellipse(img, c, {120, 70}, 0, 0, 360, Rgb(80, 160, 70), cv::FILLED, kAA);
+  }
+  const cv::Scalar colours[] = {Rgb(90, 190, 90), Rgb(60, 160, 220), Rgb(250, 200, 40), Rgb(230, 60, 100)};
+  for (int i = 0; i < 16; ++i) {
+    cv::Point c(120 + i * 52, 620 - int(120 * std::sin(i * 0.4)));
+    cv::rectangle(img, {c.x - 24, c.y - 24}, {c.x + 24, c.y + 24}, colours[i % 4], cv::FILLED);
+    cv::rectangle(img, {c.x - 24, c.y - 24}, {c.x + 24, c.y + 24}, Rgb(30, 30, 50), 2);
+    Text(img, std::to_string(40 - i), c, 0.8, Rgb(30, 30, 50), 2);
+  }
+  Text(img, "ISLAS", {760, 140}, 2.2, Rgb(255, 255, 255), 5);
+  Frame(img, Rgb(200, 150, 60), 9, Rgb(20, 50, 90), 18, 3);
   return img;
 }
 
@@ -353,8 +511,8 @@ cv::Mat Photo(const cv::Mat& board, int seed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: qb_board_images BOARDS_DIR TEST_IMAGES_DIR\n");
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: qb_board_images BOARDS_DIR TEST_IMAGES_DIR POSTERS_DIR\n");
     return 2;
   }
   struct Board {
@@ -374,6 +532,19 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::printf("%s\n%s\n", board.c_str(), photo.c_str());
+  }
+  const Board posters[] = {
+      {"night", PosterNight}, {"letters", PosterLetters}, {"garden", PosterGarden}, {"islands", PosterIslands}};
+  for (auto& p : posters) {
+    // Half size is plenty for a negative and keeps the repository small.
+    cv::Mat img;
+    cv::resize(p.draw(), img, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
+    std::string file = std::string(argv[3]) + "/poster_" + p.id + ".png";
+    if (!cv::imwrite(file, img, {cv::IMWRITE_PNG_COMPRESSION, 9})) {
+      std::fprintf(stderr, "cannot write %s\n", file.c_str());
+      return 1;
+    }
+    std::printf("%s\n", file.c_str());
   }
   return 0;
 }

@@ -16,9 +16,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <thread>
@@ -56,6 +58,7 @@ std::vector<std::string> Windowed() { return {"SDL_AUDIODRIVER=dummy"}; }
 
 struct Start {
   double frame = -1, main = -1, objects = -1;
+  std::map<std::string, double> marks;
 };
 
 Start Measure(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
@@ -65,7 +68,33 @@ Start Measure(const std::vector<std::string>& argv, const std::vector<std::strin
   s.frame = p.Mark("frame");
   s.main = p.Value("main");
   s.objects = p.Mark("objects", 60);
+  s.marks = p.Marks();
   return s;
+}
+
+// The app's start, step by step (its own marks, in time order), of the start with the median
+// first frame: when each step ended, how long it took, and how much of that the main thread waited
+// (time not spent on its CPU).
+void PrintTrace(const std::string& what, const Start& s) {
+  std::vector<std::pair<double, std::string>> steps;
+  for (auto& [name, at] : s.marks)
+    if (name.rfind("step.", 0) == 0) steps.emplace_back(at, name.substr(5));
+  std::sort(steps.begin(), steps.end());
+  std::printf("\nStart-up trace, %s (ms since exec; main thread: step, CPU, waited)\n", what.c_str());
+  std::printf("  %-16s %7.1f\n", "main", 1000 * s.main);
+  double lastAt = s.main, lastCpu = 0, waited = 0;
+  for (auto& [at, name] : steps) {
+    auto cpu = s.marks.find("cpu." + name);
+    const double c = cpu == s.marks.end() ? lastCpu : cpu->second;
+    const double step = at - lastAt, spent = c - lastCpu;
+    // Time before main (loading libraries) counts as the main thread's CPU in its first step.
+    if (lastCpu > 0) waited += std::max(0.0, step - spent);
+    std::printf("  %-16s %7.1f %7.2f %7.2f %7.2f\n", name.c_str(), 1000 * at, 1000 * step, 1000 * spent,
+                lastCpu > 0 ? 1000 * std::max(0.0, step - spent) : 0.0);
+    lastAt = at, lastCpu = c;
+  }
+  std::printf("  %-16s %7.1f %7.2f  (waited in all: %.1f ms)\n", "first frame", 1000 * s.frame,
+              1000 * (s.frame - lastAt), 1000 * waited);
 }
 
 void StartUp(benchmark::State& state) {
@@ -80,6 +109,7 @@ void StartUp(benchmark::State& state) {
   if (!window) app.insert(app.end(), {"--headless", "--script", script, "--screenshot", (dir / "first.png").string()});
   const std::vector<std::string> env = window ? Windowed() : Headless();
   std::vector<double> appMs, floorMs, appMain, floorMain;
+  std::vector<Start> starts;
   double objects = 0, floorObjects = 0;
   for (auto _ : state) {
     for (int i = 0; i < kStarts; ++i) {
@@ -89,6 +119,7 @@ void StartUp(benchmark::State& state) {
         return;
       }
       appMs.push_back(1000 * a.frame);
+      starts.push_back(a);
       appMain.push_back(1000 * a.main);
       floorMs.push_back(1000 * f.frame);
       floorMain.push_back(1000 * f.main);
@@ -96,6 +127,8 @@ void StartUp(benchmark::State& state) {
       floorObjects = f.objects;
     }
   }
+  std::sort(starts.begin(), starts.end(), [](const Start& a, const Start& b) { return a.frame < b.frame; });
+  PrintTrace(window ? "window" : "headless", starts[starts.size() / 2]);
   state.counters["app_ms"] = Median(appMs);
   state.counters["floor_ms"] = Median(floorMs);
   state.counters["ratio"] = Median(appMs) / Median(floorMs);

@@ -5,6 +5,9 @@
 // and presenting; over 33 ms a player sees it as a hitch.
 //
 //   taskset -c 2-5 build/release/bench/app/qb_bench_frames
+//
+// QB_BENCH_FRAMES_TRACE=1 lists every frame over 20 ms; QB_BENCH_NO_PREPARE=1 runs without making
+// textures ahead in each frame's spare time (Renderer::Prepare), for comparison.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,89 +19,13 @@
 #include <memory>
 #include <sstream>
 
-#include "app/app_options.h"
-#include "app/backends.h"
-#include "app/driver.h"
-#include "app/renderer.h"
-#include "app/sdl_session.h"
-#include "engine/assets.h"
-#include "engine/clock.h"
-#include "engine/engine.h"
 #include "engine/log.h"
 #include "platform/content/httplib/embedded_store.h"
-#include "platform/physics/bullet/bullet_world.h"
-#include "platform/physics/physics_system.h"
-
-void RegisterAllComponents();
+#include "timed_app.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// The app as its scripted driver runs it in a window, every frame timed.
-class TimedApp {
- public:
-  TimedApp(const fs::path& data, const std::string& store) {
-    Assets::SetRoot(QB_ASSETS_DIR);
-    AppOptions options;
-    options.headless = true;  // silent videos; the window is drawn all the same
-    options.dataDir = data.string();
-    options.contentStore = store;
-    std::string error;
-    backends_ = Backends::Make(options, &error);
-    if (!backends_) return;
-    SdlSessionOptions so;
-    so.hidden = true;
-    session_ = std::make_unique<SdlSession>(so);
-    renderer_ = std::make_unique<Renderer>(session_->renderer());
-    physics_ = std::make_unique<PhysicsSystem>(engine_, std::make_unique<BulletWorld>());
-    driver_ = std::make_unique<ScriptDriver>(engine_, [this] { Frame(); });
-    ok_ = engine_.LoadSceneNow("1-splash-screen");
-  }
-  bool Ok() const { return ok_; }
-  double worstEngine = 0, worstDraw = 0;  // over every frame run: the engine's part and the drawing
-
-  // Runs script lines; the worst frame they took, in milliseconds (-1 when a line failed).
-  double Run(const std::string& script) {
-    worst_ = 0;
-    std::istringstream in(script);
-    std::string line, error;
-    while (std::getline(in, line))
-      if (!driver_->RunLine(line, &error)) {
-        std::fprintf(stderr, "%s: %s\n", line.c_str(), error.c_str());
-        return -1;
-      }
-    return worst_;
-  }
-
- private:
-  void Frame() {
-    const auto start = Clock::now();
-    clock_.Advance(ScriptDriver::kFrame);
-    engine_.Frame(ScriptDriver::kFrame);
-    const auto drawn = Clock::now();
-    if (renderer_->DrawIfChanged(engine_)) renderer_->Present();
-    const auto end = Clock::now();
-    worst_ = std::max(worst_, std::chrono::duration<double, std::milli>(end - start).count());
-    worstEngine = std::max(worstEngine, std::chrono::duration<double, std::milli>(drawn - start).count());
-    worstDraw = std::max(worstDraw, std::chrono::duration<double, std::milli>(end - drawn).count());
-    if (first_) backends_->PreloadModules();
-    first_ = false;
-  }
-
-  std::unique_ptr<Backends> backends_;
-  std::unique_ptr<SdlSession> session_;
-  std::unique_ptr<Renderer> renderer_;
-  ManualClock clock_;
-  Engine engine_{clock_};
-  std::unique_ptr<PhysicsSystem> physics_;
-  std::unique_ptr<ScriptDriver> driver_;
-  bool ok_ = false;
-  bool first_ = true;
-  double worst_ = 0;
-};
 
 std::vector<std::string> ChallengeFiles() {
   std::vector<std::string> names;

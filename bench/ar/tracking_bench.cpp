@@ -107,11 +107,22 @@ void MainLoopCostPerFrame(benchmark::State& state) {
 }
 
 // From the first camera frame showing a board to the first Update reporting it as tracking; a 30 fps
-// camera and a 60 Hz main loop.
+// camera and a 60 Hz main loop. Argument: 0 for boards 240 to 480 px wide, else boards that wide
+// across the table.
 void TimeToFirstTracking(benchmark::State& state) {
   Log::SetConsole(false);
   const int trials = 24;
   auto board = Frames(true), empty = Frames(false);
+  if (state.range(0) > 0) {
+    board.clear();
+    int seed = 0;
+    for (auto& image : Library().images) {
+      cv::Mat picture = cv::imread(image.path);
+      // Views the board table shows this size found in (not every view at the smallest sizes is).
+      for (int i = 0; i < 6; ++i, ++seed)
+        board.push_back(ViewFrame(picture, FarView(float(state.range(0)), seed), seed));
+    }
+  }
   std::vector<double> latencies;
   std::string error;
   for (auto _ : state) {
@@ -142,11 +153,72 @@ void TimeToFirstTracking(benchmark::State& state) {
   std::vector<double> ms;
   for (double l : latencies) ms.push_back(1000 * l);
   Percentiles(state, ms);
-  state.SetLabel("30 fps camera, 60 Hz loop");
+  state.counters["never"] = double(std::count(ms.begin(), ms.end(), 2000.0));
+  state.SetLabel(state.range(0) > 0 ? "boards " + std::to_string(state.range(0)) + " px wide, 30 fps camera, 60 Hz loop"
+                                    : "30 fps camera, 60 Hz loop");
+}
+// Boards across the table: for each board and width, how many of 20 frames (any turn, tilted up to
+// 40 degrees, soft, dim to bright) give a tracking-strength sighting under the board's own name
+// with its corners in place; and sightings of any board in frames without one (bare and cluttered
+// tables, posters drawn like the boards). Printed as a table.
+void BoardSizes(benchmark::State& state) {
+  cv::setNumThreads(1);
+  std::string error;
+  const ReferenceImageLibrary library = Library();
+  auto matcher = OrbImageMatcher::Make(library, OrbTrackingOptions{}, &error);
+  const int widths[] = {90, 100, 110, 120, 130, 140, 150, 160, 180, 200};
+  constexpr int kFrames = 20;
+  std::vector<std::vector<int>> found(library.images.size(), std::vector<int>(std::size(widths)));
+  int falsePositives = 0, negatives = 0;
+  for (auto _ : state) {
+    for (size_t b = 0; b < library.images.size(); ++b) {
+      cv::Mat picture = cv::imread(library.images[b].path);
+      for (size_t w = 0; w < std::size(widths); ++w) {
+        found[b][w] = 0;
+        for (int seed = 0; seed < kFrames; ++seed) {
+          BoardView v = FarView(float(widths[w]), seed + 1000 * int(b));
+          const auto want = BoardCorners(picture.size(), v);
+          for (const ImageSighting& s : matcher->Match(Grey(ViewFrame(picture, v, seed)))) {
+            std::array<cv::Point2f, 4> at;
+            for (size_t k = 0; k < 4; ++k) at[k] = {s.corners[k].x, s.corners[k].y};
+            if (s.image == int(b) && s.inliers >= matcher->Options().trackingInliers &&
+                SameCorners(want, at, v.width, 0.15f)) {
+              ++found[b][w];
+              break;
+            }
+          }
+        }
+      }
+    }
+    falsePositives = negatives = 0;
+    std::vector<cv::Mat> empty;
+    for (int seed = 1; seed <= 30; ++seed) empty.push_back(TableFrame(seed)), empty.push_back(ClutterFrame(seed));
+    for (const cv::Mat& poster : PosterFrames()) empty.push_back(poster);
+    for (const cv::Mat& f : empty) {
+      ++negatives;
+      falsePositives += !matcher->Match(Grey(f)).empty();
+    }
+  }
+  std::printf("\n| board |");
+  for (int w : widths) std::printf(" %d px |", w);
+  std::printf("\n|---|");
+  for (size_t w = 0; w < std::size(widths); ++w) std::printf("---|");
+  std::printf("\n");
+  for (size_t b = 0; b < library.images.size(); ++b) {
+    std::printf("| %s |", library.images[b].name.c_str());
+    for (size_t w = 0; w < std::size(widths); ++w) {
+      std::printf(" %d |", found[b][w]);
+      state.counters[library.images[b].name + "_" + std::to_string(widths[w])] = found[b][w];
+    }
+    std::printf("\n");
+  }
+  std::printf("false positives: %d of %d frames without a board\n\n", falsePositives, negatives);
+  state.counters["false_positives"] = falsePositives;
 }
 }  // namespace
 
+BENCHMARK(BoardSizes)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(TrackingCostPerFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(MainLoopCostPerFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(TimeToFirstTracking)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(TimeToFirstTracking)->Arg(0)->Arg(140)->Arg(120)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_MAIN();

@@ -48,7 +48,8 @@ void Decode(benchmark::State& state) {
   o.ParserTryHarder = variant == kTryHarder;
   QRParser parser(o);
   BarcodeDecodeOptions plain = QRParser::DecoderOptions(o);
-  plain.histogramPass = plain.fixedThresholdPass = plain.localContrastPass = plain.sharpenedPass = false;
+  plain.histogramPass = plain.fixedThresholdPass = plain.localContrastPass = plain.sharpenedPass = plain.regionPass =
+      false;
   ZXingDecoder firstPass(plain);
   BenchFrame f = Make(w, h, content);
   int found = 0;
@@ -189,7 +190,7 @@ Reader Then(Reader first, std::function<cv::Mat(const cv::Mat& grey, const HardF
 
 BarcodeDecodeOptions Before() {
   BarcodeDecodeOptions o = QRParser::DecoderOptions(DeviceCameraOptions::Default());
-  o.fixedThresholdPass = o.localContrastPass = o.sharpenedPass = false;
+  o.fixedThresholdPass = o.localContrastPass = o.sharpenedPass = o.regionPass = false;
   return o;
 }
 
@@ -200,6 +201,8 @@ struct HardOption {
 
 const std::vector<HardOption>& HardOptions() {
   static const std::vector<HardOption> options = {
+      // Its default hints, every symbology but Micro QR (whose detector can abort the process).
+      {"zxing-cpp defaults", [] { return Zxing(BarcodeDecodeOptions{}); }},
       {"before: first pass + histogram", [] { return Zxing(Before()); }},
       {"+ fixed threshold",
        [] {
@@ -219,7 +222,13 @@ const std::vector<HardOption>& HardOptions() {
          o.sharpenedPass = true;
          return Zxing(o);
        }},
-      {"default (all three)", [] { return Zxing(QRParser::DecoderOptions(DeviceCameraOptions::Default())); }},
+      {"without the region pass",
+       [] {
+         auto o = QRParser::DecoderOptions(DeviceCameraOptions::Default());
+         o.regionPass = false;
+         return Zxing(o);
+       }},
+      {"default (every pass)", [] { return Zxing(QRParser::DecoderOptions(DeviceCameraOptions::Default())); }},
       {"not kept: + half size",
        [] {
          return Then(Zxing(Before()), [](const cv::Mat& g, const HardFrame*) {

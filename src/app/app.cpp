@@ -20,6 +20,7 @@
 #include "app/input.h"
 #include "app/renderer.h"
 #include "app/sdl_session.h"
+#include "app/start_trace.h"
 #include "app/termination.h"
 #include "engine/assets.h"
 #include "engine/engine.h"
@@ -110,6 +111,7 @@ double RefreshInterval(SDL_Window* window) {
 }  // namespace
 
 int RunApp(const AppOptions& given) {
+  StartTrace("run");
   AppOptions options = given;
   std::string error;
   auto assets = FindAssetsRoot(options.assetsDir, ExecutableDir(), &error);
@@ -171,11 +173,13 @@ int RunApp(const AppOptions& given) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
   }
 
+  StartTrace("options");
   auto backends = Backends::Make(options, &error);
   if (!backends) {
     std::cerr << "quimbaro: " << error << std::endl;
     return 1;
   }
+  StartTrace("content_store");
 
   std::unique_ptr<SdlSession> session;
   std::unique_ptr<Renderer> renderer;
@@ -187,7 +191,9 @@ int RunApp(const AppOptions& given) {
       so.icon = Assets::Path("icons/quimbaro_256.png").string();
       so.windowClass = QB_APP_ID;
       session = std::make_unique<SdlSession>(so);
+      StartTrace("sdl");
       renderer = std::make_unique<Renderer>(session->renderer());
+      StartTrace("renderer");
     } catch (const std::exception& e) {
       std::cerr << "quimbaro: " << e.what() << std::endl;
       return 1;
@@ -197,6 +203,7 @@ int RunApp(const AppOptions& given) {
   if (renderer) backends->Device().releaseUnusedAssets = [&renderer] { renderer->ReleaseUnusedTextures(); };
 
   RegisterAllComponents();
+  StartTrace("components");
   SystemClock systemClock;
   ManualClock scriptClock;
   bool scripted = !options.script.empty();
@@ -204,7 +211,9 @@ int RunApp(const AppOptions& given) {
   backends->Device().quit = [&engine] { engine.RequestQuit(); };
   PhysicsSystem physics(engine, std::make_unique<BulletWorld>());
   TerminationSource termination(engine);
+  StartTrace("engine");
   if (!engine.LoadSceneNow(options.firstScene)) return 1;
+  StartTrace("scene");
 
   int status = 0;
   if (scripted) {
@@ -225,6 +234,7 @@ int RunApp(const AppOptions& given) {
       }
     });
     status = driver.Run(in, options.script);
+    StartTrace("script");
   } else {
     Input input(engine, *renderer);
     gWakeEvent = SDL_RegisterEvents(1);
@@ -241,12 +251,14 @@ int RunApp(const AppOptions& given) {
         RefreshInterval(session->window()));
     // The heavy backends load in the background once the first frame is up, not before it.
     loop.Step();
+    StartTrace("first_frame");
     backends->PreloadModules();
     while (!engine.QuitRequested() && systemClock.Now() < until) loop.Step();
     MainQueue::SetWakeUp(nullptr);
   }
   if (!options.screenshot.empty() && renderer) {
     renderer->Draw(engine);
+    StartTrace("drawn");
     if (!renderer->SaveScreenshot(options.screenshot) && status == 0) status = 1;
   }
   engine.Quit();

@@ -10,6 +10,9 @@
 namespace {
 // Longer frames (a stall, a window dragged) still move things by this much at most.
 constexpr double kMaxDelta = 0.1;
+// Making textures ahead takes the time left before the next frame, at least the first and at most
+// the second of these: a little even when frames take all their time, never enough for a hitch.
+constexpr double kPrepareAtLeast = 0.001, kPrepareAtMost = 0.004;
 }  // namespace
 
 AppLoop::AppLoop(Engine& engine, Renderer& renderer, const Clock& clock, WaitForEvents wait, double frameSeconds)
@@ -28,6 +31,13 @@ void AppLoop::Step() {
   if (!moving) next = std::max(paced, std::min(due.at, renderer_.NextChangeAt()));
   stats_.lastAsked = 0;
   for (double now = clock_.Now(); now < next; now = clock_.Now()) {
+    // Textures still to make ahead are made before sleeping, a little at a time, looking for
+    // input in between.
+    if (!prepared_) {
+      prepared_ = renderer_.Prepare(engine_, std::clamp(next - now, kPrepareAtLeast, kPrepareAtMost));
+      if (wait_(0)) next = std::min(next, paced);
+      continue;
+    }
     stats_.lastAsked = std::max(stats_.lastAsked, next - now);
     // Whatever came (a tap, a posted result) is seen in the next frame, paced all the same.
     if (wait_(next - now)) next = std::min(next, paced);
@@ -48,4 +58,6 @@ void AppLoop::Step() {
     renderer_.Present();
     ++stats_.draws;
   }
+  const double spare = start + frameSeconds_ - clock_.Now();
+  prepared_ = renderer_.Prepare(engine_, std::clamp(spare, kPrepareAtLeast, kPrepareAtMost));
 }

@@ -4,7 +4,8 @@
 // (Engine::NextFrameDue), otherwise when a timed routine's wait ends or the picture changes by
 // itself (Renderer::NextChangeAt); input and work posted from other threads wake it sooner. Frames
 // never come faster than the display refreshes, so a moving screen runs paced and a still one
-// costs nothing. Main thread only.
+// costs nothing. What is left of a frame's time goes to making textures ahead (Renderer::Prepare).
+// Main thread only.
 #include <cstdint>
 #include <functional>
 
@@ -38,5 +39,6 @@ class AppLoop {
   WaitForEvents wait_;
   double frameSeconds_;
   double lastFrame_;
+  bool prepared_ = false;  // nothing left to make ahead
   Stats stats_;
 };

@@ -5,6 +5,7 @@
 #include "app/app_options.h"
 #include "app/lazy_backends.h"
 #include "app/renderer.h"
+#include "app/start_trace.h"
 #include "engine/assets.h"
 #include "engine/log.h"
 #include "engine/service.h"
@@ -61,6 +62,7 @@ std::unique_ptr<Backends> Backends::Make(const AppOptions& options, std::string*
   b->Provide<IDevice>(std::move(device));
   b->Provide<IBarcodes>(std::make_unique<ZXingBarcodes>());
   b->Provide<IAudio>(std::make_unique<MixerAudio>(Assets::Root()));
+  StartTrace("audio");
 
   CameraSource camera;
   if (!ParseCameraSource(options.camera, &camera, error)) return nullptr;
@@ -76,7 +78,9 @@ std::unique_ptr<Backends> Backends::Make(const AppOptions& options, std::string*
   store->ServeFromMainLoop();
   ISaveGameStore& saves = *store;
   b->Provide<ISaveGameStore>(std::move(store));
+  StartTrace("save_game");
   b->Provide<IHttp>(std::make_unique<CurlHttp>());
+  StartTrace("http");
 
   if (!options.shareUrl.empty()) {
     std::string why;
@@ -101,10 +105,13 @@ std::unique_ptr<Backends> Backends::Make(const AppOptions& options, std::string*
   reminders.iconFolder = Assets::Root() / "sprites";
   // Without a window (headless) the app counts as in front: nothing else is.
   reminders.isForeground = [] { return SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetKeyboardFocus() != nullptr; };
+  StartTrace("video");
   b->Provide<INotifications>(std::make_unique<DesktopNotifications>(saves, reminders));
+  StartTrace("notifications");
   b->Provide<IAds>(std::make_unique<HouseAds>(
       videos, HouseAdsOptions{Assets::Root() / "ads/house_ads.json", Assets::Root() / "videos"}));
 
+  StartTrace("ads");
   if (!options.contentStore.empty()) {
     SetContentStoreAddress(options.contentStore);
   } else {

@@ -1,6 +1,7 @@
 #include "app/renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -802,6 +803,8 @@ struct Renderer::Impl {
     drawing.Geometry(nullptr, v, 3, nullptr, 0);
   }
 
+  static int WrapWidth(const Label& l) { return l.wrap && l.size.x > 0 ? static_cast<int>(l.size.x) : 0; }
+
   void DrawLabel(const Affine& m, const Label& l, float alpha) {
     if (l.text.empty()) return;
     Rect r{-l.size.x / 2, -l.size.y / 2, l.size.x, l.size.y};
@@ -829,6 +832,40 @@ struct Renderer::Impl {
       Quads(m, {{{x, -t->h / 2, t->w, t->h}, {0, 0, 1, 1}}}, t->texture, Mul(l.color, alpha));
       x += t->w;
     }
+  }
+
+  // Makes what the labels and sprites of `object` and everything under it, shown or hidden, would
+  // draw with (the text as fitted and translated, so a switch of language prepares the new words);
+  // keeps the textures already made from being dropped as unused. False once `until` passed with
+  // work left. A nearly full text cache ends it as done: making more would only push out what the
+  // screen draws.
+  bool Prepare(const Object& object, std::chrono::steady_clock::time_point until) {
+    for (auto& c : object.components()) {
+      if (auto* label = dynamic_cast<const Label*>(c.get())) {
+        if (label->text.empty()) continue;
+        if (texts.size() + 16 >= kLabelCacheLimit) return true;
+        if (std::chrono::steady_clock::now() >= until) return false;
+        FittedText f = fitter.Fit(*label, outputScale.y);
+        int align = AlignOf(label->alignment);
+        if (!f.HasIcons()) {
+          Text(f.text, f.fontSize, f.face, WrapWidth(*label), align);
+          continue;
+        }
+        for (const TextRun& run : f.runs) {
+          if (run.icon.empty())
+            Text(run.text, f.fontSize, f.face, 0, align);
+          else
+            SpriteFor(run.icon);
+        }
+      } else if (auto* sprite = dynamic_cast<const Sprite*>(c.get())) {
+        if (sprite->spriteName.empty()) continue;
+        if (std::chrono::steady_clock::now() >= until) return false;
+        SpriteFor(sprite->spriteName);
+      }
+    }
+    for (auto& child : object.children())
+      if (!Prepare(*child, until)) return false;
+    return true;
   }
 
   void DrawObject(const LayoutItem& item) {
@@ -967,6 +1004,16 @@ bool Renderer::DrawIfChanged(Engine& engine) {
   // Most of the screen changed: drawing it whole costs no more.
   const bool whole = !inPart || area.w * area.h > ScreenLayout::kWidth * ScreenLayout::kHeight / 2;
   r.Submit(whole ? nullptr : &area, whole ? -1 : hiddenBefore);
+  return true;
+}
+
+bool Renderer::Prepare(Engine& engine, double seconds) {
+  Impl& r = *impl_;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                            std::chrono::duration<double>(seconds));
+  SDL_RenderGetScale(r.sdl, &r.outputScale.x, &r.outputScale.y);  // texts are made at the scale drawn
+  for (Object* root : engine.Roots())
+    if (root && !r.Prepare(*root, until)) return false;
   return true;
 }
 

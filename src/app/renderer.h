@@ -52,6 +52,12 @@ class Renderer {
   // text cursor blinks, a toast fades or ends); infinity when nothing does.
   double NextChangeAt() const;
   void Present();
+  // Makes ahead, for about `seconds`, the label textures and sprites that the world's objects would
+  // be drawn with, hidden ones too (a panel about to open, a screen behind its loader), so that the
+  // frame that first shows them does not make them; texts by what each label shows and at the
+  // scale drawn. Keeps those already made from being dropped while their objects live. True once
+  // nothing is left to make; call again (in a later frame's spare time) while it returns false.
+  bool Prepare(Engine& engine, double seconds);
   // The last drawn frame as a PNG; call after Draw and before Present. False (logged) on failure.
   bool SaveScreenshot(const std::string& pngPath);
 

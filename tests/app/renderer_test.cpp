@@ -337,6 +337,41 @@ TEST_F(RendererTest, UnchangedFrameReusesLabelTexturesAndImageUploadsFollowTheVe
   EXPECT_EQ(renderer->stats().imageUploads, 2u);
 }
 
+TEST_F(RendererTest, PreparedHiddenLabelsAndSpritesAreNotMadeByTheFrameThatShowsThem) {
+  rt.Spawn(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Shown", "components": [{"type": "Label", "text": "Jugar", "size": [400, 60]}]},
+      {"name": "Panel", "active": false, "children": [
+        {"name": "Title", "components": [{"type": "Label", "text": "Situación", "size": [400, 60], "wrap": true}]},
+        {"name": "Icon", "components": [{"type": "Sprite", "spriteName": "logo_mark", "size": [64, 64]}]}]}]})");
+  renderer->Draw(rt.engine);
+  const auto drawn = renderer->stats();
+  EXPECT_EQ(drawn.labelRenders, 1u);
+
+  // A budget of nothing makes nothing and says so; a real one makes the hidden panel's texts and
+  // sprites, and a second call has nothing left to do.
+  EXPECT_FALSE(renderer->Prepare(rt.engine, 0));
+  EXPECT_TRUE(renderer->Prepare(rt.engine, 1));
+  const auto prepared = renderer->stats();
+  EXPECT_EQ(prepared.labelRenders, 2u);
+  EXPECT_EQ(prepared.spriteLoads, drawn.spriteLoads + 1);
+  EXPECT_TRUE(renderer->Prepare(rt.engine, 1));
+  EXPECT_EQ(renderer->stats().labelRenders, 2u);
+
+  rt.engine.Find("Canvas/Panel")->SetActive(true);
+  renderer->Draw(rt.engine);
+  EXPECT_EQ(renderer->stats().labelRenders, 2u) << "the frame that shows the panel makes no text";
+  EXPECT_EQ(renderer->stats().spriteLoads, prepared.spriteLoads) << "nor reads a sprite";
+
+  // What is prepared is the text the label shows now: a new text (a language switch) is made anew.
+  rt.engine.Find("Canvas/Panel")->SetActive(false);
+  Get<Label>("Canvas/Panel/Title")->SetText("Situation");
+  EXPECT_TRUE(renderer->Prepare(rt.engine, 1));
+  EXPECT_EQ(renderer->stats().labelRenders, 3u);
+  rt.engine.Find("Canvas/Panel")->SetActive(true);
+  renderer->Draw(rt.engine);
+  EXPECT_EQ(renderer->stats().labelRenders, 3u);
+}
+
 TEST_F(RendererTest, InputTurnsPressesKeysAndTextIntoClicksValuesAndBack) {
   rt.Spawn(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
       {"name": "Ok", "position": [-300, 0, 0],

@@ -24,6 +24,9 @@ struct BarcodeDecodeOptions {
   bool localContrastPass = false;
   // The frame at half size, sharpened: defocused and motion-blurred cards.
   bool sharpenedPass = false;
+  // Where the passes before saw finder-like squares but read nothing: that part of the frame at
+  // twice its size (bent cards, a finger over a corner), then deblurred (out-of-focus cards).
+  bool regionPass = false;
 };
 
 struct DecodedBarcode {

@@ -14,6 +14,7 @@ BarcodeDecodeOptions QRParser::DecoderOptions(const DeviceCameraOptions& options
   o.fixedThresholdPass = true;
   o.localContrastPass = true;
   o.sharpenedPass = true;
+  o.regionPass = true;
   return o;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // Synthetic camera frames of the printed board pictures: a picture laid on a wooden table and seen
 // from a chosen distance, turn and tilt, with blur, dim light and sensor noise.
+#include <array>
 #include <cmath>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,9 @@ struct BoardView {
   cv::Point2f centre{320, 240};
   float blur = 0;   // Gaussian sigma, pixels
   float light = 1;  // scene brightness factor
+  // How much shorter the far edge looks per unit of sin(tilt): a near board's far edge is much
+  // shorter, a far board's hardly (the board is shallow against its distance).
+  float perspective = 0.6f;
 };
 
 inline std::string BoardPicture(const std::string& name) {
@@ -73,7 +78,7 @@ inline cv::Mat ClutterFrame(int seed, int w = 640, int h = 480) {
 inline std::vector<cv::Point2f> BoardCorners(cv::Size picture, const BoardView& v) {
   const float aspect = float(picture.height) / float(picture.width);
   const float t = v.tilt * float(CV_PI) / 180;
-  const float halfW = v.width / 2, halfH = v.width * aspect / 2 * std::cos(t), far = 1 - 0.6f * std::sin(t);
+  const float halfW = v.width / 2, halfH = v.width * aspect / 2 * std::cos(t), far = 1 - v.perspective * std::sin(t);
   std::vector<cv::Point2f> c{{-halfW * far, -halfH}, {halfW * far, -halfH}, {halfW, halfH}, {-halfW, halfH}};
   const float a = v.turn * float(CV_PI) / 180;
   for (auto& p : c)
@@ -113,4 +118,45 @@ inline Pixels ToPixels(const cv::Mat& bgr) {
   cv::Mat rgba(bgr.rows, bgr.cols, CV_8UC4, p.data());
   cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
   return p;
+}
+
+// A board across the table: `width` pixels wide, anywhere in the frame, at any turn, tilted up to
+// 40 degrees, in soft focus and light from dim to bright; the same for a given seed. Its far edge
+// is shorter by its depth against its distance, for a camera about 60 degrees across.
+inline BoardView FarView(float width, int seed) {
+  std::mt19937 mix(uint32_t(seed) * 2654435761u + 17);  // cv::RNG's draws follow near seeds closely
+  cv::RNG rng{uint64_t(mix()) << 32 | mix()};
+  BoardView v;
+  v.width = width;
+  v.turn = float(rng.uniform(-180.0, 180.0));
+  v.tilt = float(rng.uniform(0.0, 40.0));
+  v.blur = float(rng.uniform(0.3, 1.0));
+  v.light = float(rng.uniform(0.55, 1.1));
+  const float reach = width * 0.8f;  // the board stays whole in the frame
+  v.centre = {float(rng.uniform(reach, 640 - reach)), float(rng.uniform(reach, 480 - reach))};
+  v.perspective = width * 0.75f / 554;
+  return v;
+}
+
+// The four corners of `found` are within `tolerance` (a share of the board's width) of `want`.
+inline bool SameCorners(const std::vector<cv::Point2f>& want, const std::array<cv::Point2f, 4>& found, float width,
+                        float tolerance = 0.1f) {
+  for (size_t k = 0; k < 4; ++k)
+    if (cv::norm(want[k] - found[k]) > tolerance * width) return false;
+  return true;
+}
+
+// Posters drawn like the boards and yet none of them, each filling the frame, and smaller and
+// turned on the table.
+inline std::vector<cv::Mat> PosterFrames() {
+  std::vector<cv::Mat> frames;
+  int seed = 100;
+  for (const char* name : {"night", "letters", "garden", "islands"}) {
+    cv::Mat poster = cv::imread(std::string(QB_SOURCE_DIR) + "/tests/platform/ar/images/poster_" + name + ".png");
+    if (poster.empty()) continue;  // counted by the caller, which expects all four
+    for (BoardView v : {BoardView{600, 0, 0, {320, 240}, 0.5f, 1}, BoardView{360, 20, 25, {300, 250}, 0.8f, 0.8f},
+                        BoardView{200, -70, 10, {380, 220}, 0.5f, 1}, BoardView{140, 160, 30, {250, 300}, 0.7f, 0.9f}})
+      frames.push_back(ViewFrame(poster, v, seed++));
+  }
+  return frames;
 }

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -11,6 +12,7 @@
 #include "platform/ar/board_frames.h"
 #include "platform/ar/opencv/orb_image_matcher.h"
 #include "platform/ar/opencv/orb_image_tracking.h"
+#include "support/sanitizers.h"
 
 namespace {
 class OrbMatcher : public testing::Test {
@@ -106,6 +108,45 @@ TEST_F(OrbMatcher, FramesWithoutABoardGiveNothing) {
   for (int seed = 1; seed <= 20; ++seed)
     EXPECT_TRUE(matcher->Match(Grey(ClutterFrame(seed))).empty()) << "cluttered table " << seed;
   EXPECT_TRUE(matcher->Match(cv::Mat()).empty());
+}
+
+// Boards across the table, at any turn and tilted up to 40 degrees: of 20 views, how many are
+// tracked under their own name with the corners in place (within 15 % of the width: a board this
+// small is fitted from its coarsest features). Floors one below what was measured; the benchmark
+// tables every size.
+TEST_F(OrbMatcher, BoardsAcrossTheTableAreTracked) {
+  if (kSanitized) GTEST_SKIP() << "a rate over 160 frames: measured by the release build";
+  struct Floor {
+    int width;
+    std::array<int, 4> found;  // per board, in the library's order
+  };
+  const Floor floors[] = {{120, {19, 14, 19, 16}}, {140, {19, 19, 19, 19}}};
+  for (const Floor& floor : floors)
+    for (int b = 0; b < matcher->Count(); ++b) {
+      cv::Mat picture = cv::imread(library.images[size_t(b)].path);
+      int found = 0;
+      for (int seed = 0; seed < 20; ++seed) {
+        BoardView v = FarView(float(floor.width), seed + 1000 * b);
+        for (const ImageSighting& s : matcher->Match(Grey(ViewFrame(picture, v, seed)))) {
+          std::array<cv::Point2f, 4> at;
+          for (size_t k = 0; k < 4; ++k) at[k] = {s.corners[k].x, s.corners[k].y};
+          EXPECT_EQ(s.image, b) << matcher->Name(b) << " seen as " << matcher->Name(s.image);
+          if (s.image == b && s.inliers >= matcher->Options().trackingInliers &&
+              SameCorners(BoardCorners(picture.size(), v), at, v.width, 0.15f))
+            ++found;
+        }
+      }
+      EXPECT_GE(found, floor.found[size_t(b)]) << matcher->Name(b) << " at " << floor.width << " px";
+    }
+}
+
+TEST_F(OrbMatcher, PostersDrawnLikeTheBoardsGiveNothing) {
+  auto posters = PosterFrames();
+  ASSERT_EQ(posters.size(), 16u) << "the posters in tests/platform/ar/images are missing";
+  for (size_t i = 0; i < posters.size(); ++i) {
+    auto sightings = matcher->Match(Grey(posters[i]));
+    EXPECT_TRUE(sightings.empty()) << "poster view " << i << " seen as " << matcher->Name(sightings[0].image);
+  }
 }
 
 TEST_F(OrbMatcher, RealPhotosOfOtherThingsGiveNothing) {

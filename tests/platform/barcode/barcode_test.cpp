@@ -96,7 +96,7 @@ TEST(ZXingDecoder, SurvivesTheTiltedCardThatAbortsMicroQRDetection) {
   ASSERT_FALSE(frame.empty());
   for (bool passes : {false, true}) {
     BarcodeDecodeOptions o;
-    o.histogramPass = o.fixedThresholdPass = o.localContrastPass = o.sharpenedPass = passes;
+    o.histogramPass = o.fixedThresholdPass = o.localContrastPass = o.sharpenedPass = o.regionPass = passes;
     auto r = ZXingDecoder(o).DecodeGrey(frame.data, frame.cols, frame.rows, int(frame.step));
     if (r) {
       EXPECT_EQ(r->text, "QVG9DUU3A5");
@@ -113,12 +113,14 @@ TEST(ZXingDecoder, EachBadLightPassReadsACardTheOthersMiss) {
     bool BarcodeDecodeOptions::*flag;
   };
   const Case cases[] = {
-      {"fixed threshold", HardKind::Tilted, 3079, &BarcodeDecodeOptions::fixedThresholdPass},
+      {"fixed threshold", HardKind::Tilted, 2048, &BarcodeDecodeOptions::fixedThresholdPass},
       {"local contrast", HardKind::LowContrast, 2001, &BarcodeDecodeOptions::localContrastPass},
-      {"sharpened", HardKind::Blurred, 2022, &BarcodeDecodeOptions::sharpenedPass},
+      {"sharpened", HardKind::Blurred, 2149, &BarcodeDecodeOptions::sharpenedPass},
+      {"region at twice the size", HardKind::Finger, 3013, &BarcodeDecodeOptions::regionPass},
+      {"region deblurred", HardKind::Defocus, 3012, &BarcodeDecodeOptions::regionPass},
   };
   BarcodeDecodeOptions all;
-  all.histogramPass = all.fixedThresholdPass = all.localContrastPass = all.sharpenedPass = true;
+  all.histogramPass = all.fixedThresholdPass = all.localContrastPass = all.sharpenedPass = all.regionPass = true;
   for (const Case& c : cases) {
     HardFrame f = MakeHardFrame(c.kind, c.seed);
     BarcodeDecodeOptions without = all;
@@ -132,7 +134,7 @@ TEST(ZXingDecoder, EachBadLightPassReadsACardTheOthersMiss) {
 
 TEST(ZXingDecoder, TinyFramesSkipTheHalfSizePasses) {
   BarcodeDecodeOptions all;
-  all.histogramPass = all.fixedThresholdPass = all.localContrastPass = all.sharpenedPass = true;
+  all.histogramPass = all.fixedThresholdPass = all.localContrastPass = all.sharpenedPass = all.regionPass = true;
   ZXingDecoder decoder(all);
   for (auto [w, h] : {std::pair{1, 1}, std::pair{1, 40}, std::pair{40, 1}, std::pair{3, 3}}) {
     std::vector<uint8_t> grey(size_t(w) * h, 128);

@@ -57,6 +57,62 @@ cv::Mat Sharpened(const cv::Mat& half) {
   return sharp;
 }
 
+// Where a QR code's finder patterns seem to be in a half-size frame: the box around every dark
+// square holding a light one holding a dark one, grown to take in the code they belong to; empty
+// when there is none. Dark is ten grey levels under the local mean, so that sensor noise on a
+// plain table makes no squares.
+cv::Rect FinderRegion(const cv::Mat& half) {
+  cv::Mat dark;
+  cv::adaptiveThreshold(half, dark, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 25, 10);
+  std::vector<std::vector<cv::Point>> contours;
+  std::vector<cv::Vec4i> tree;
+  cv::findContours(dark, contours, tree, cv::RETR_TREE, cv::CHAIN_APPROX_SIMPLE);
+  cv::Rect box;
+  int found = 0;
+  for (size_t i = 0; i < contours.size(); ++i) {
+    const int child = tree[i][2];
+    if (child < 0 || tree[size_t(child)][2] < 0) continue;
+    const cv::Rect outer = cv::boundingRect(contours[i]);
+    if (outer.width < 6 || outer.height < 6 || outer.width > 120 || outer.height > 120) continue;
+    const double aspect = double(outer.width) / outer.height;
+    if (aspect < 0.4 || aspect > 2.5) continue;
+    const cv::Rect inner = cv::boundingRect(contours[size_t(tree[size_t(child)][2])]);
+    if (inner.width * 8 < outer.width || inner.width * 13 > outer.width * 10) continue;
+    box |= outer;
+    ++found;
+  }
+  if (found == 0) return {};
+  // One finder seen: the code may lie on any side of it, up to three finders' widths away.
+  const int grow = std::max(box.width, box.height) * (found >= 2 ? 1 : 3) / 2;
+  box.x -= grow, box.y -= grow, box.width += 2 * grow, box.height += 2 * grow;
+  return box & cv::Rect(0, 0, half.cols, half.rows);
+}
+
+// Wiener deconvolution of a Gaussian blur of `sigma` pixels, for noise `nsr` times the signal.
+cv::Mat Deblurred(const cv::Mat& grey, double sigma, double nsr) {
+  const int w = cv::getOptimalDFTSize(grey.cols), h = cv::getOptimalDFTSize(grey.rows);
+  cv::Mat padded, spectrum, out;
+  grey.convertTo(padded, CV_32F);
+  cv::copyMakeBorder(padded, padded, 0, h - grey.rows, 0, w - grey.cols, cv::BORDER_REPLICATE);
+  cv::dft(padded, spectrum, cv::DFT_COMPLEX_OUTPUT);
+  const double k = -2 * CV_PI * CV_PI * sigma * sigma;
+  for (int y = 0; y < h; ++y) {
+    const double fy = double(y < h / 2 ? y : y - h) / h;
+    auto* row = spectrum.ptr<cv::Vec2f>(y);
+    for (int x = 0; x < w; ++x) {
+      const double fx = double(x < w / 2 ? x : x - w) / w;
+      const double g = std::exp(k * (fx * fx + fy * fy));
+      const float gain = float(g / (g * g + nsr));
+      row[x][0] *= gain;
+      row[x][1] *= gain;
+    }
+  }
+  cv::idft(spectrum, out, cv::DFT_REAL_OUTPUT | cv::DFT_SCALE);
+  cv::Mat bytes;
+  out(cv::Rect(0, 0, grey.cols, grey.rows)).convertTo(bytes, CV_8U);
+  return bytes;
+}
+
 }  // namespace
 
 std::optional<DecodedBarcode> ZXingDecoder::Decode(const uint32_t* rgba, int width, int height) const {
@@ -89,7 +145,7 @@ std::optional<DecodedBarcode> ZXingDecoder::DecodeGrey(const uint8_t* grey, int 
     if (options_.fixedThresholdPass) {
       if (auto r = Read(view, ZXing::DecodeHints(qr).setBinarizer(ZXing::Binarizer::FixedThreshold))) return r;
     }
-    if ((options_.localContrastPass || options_.sharpenedPass) && width >= 2 && height >= 2) {
+    if ((options_.localContrastPass || options_.sharpenedPass || options_.regionPass) && width >= 2 && height >= 2) {
       const cv::Mat frame(height, width, CV_8UC1, const_cast<uint8_t*>(grey), size_t(stride));
       const cv::Mat half = Half(frame);
       if (options_.localContrastPass) {
@@ -98,6 +154,18 @@ std::optional<DecodedBarcode> ZXingDecoder::DecodeGrey(const uint8_t* grey, int 
       }
       if (options_.sharpenedPass) {
         if (auto r = Read(Sharpened(half), qr)) return r;
+      }
+      if (options_.regionPass) {
+        const cv::Rect region = FinderRegion(half);
+        if (!region.empty()) {
+          const cv::Rect full(region.x * 2, region.y * 2, region.width * 2, region.height * 2);
+          const cv::Mat crop = frame(full & cv::Rect(0, 0, width, height));
+          cv::Mat twice;
+          cv::resize(crop, twice, cv::Size(), 2, 2, cv::INTER_CUBIC);
+          if (auto r = Read(twice, qr)) return r;
+          for (double sigma : {2.5, 3.5})
+            if (auto r = Read(Deblurred(crop, sigma, 0.005), qr)) return r;
+        }
       }
     }
 
