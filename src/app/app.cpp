@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -85,10 +86,11 @@ bool LosesPicture(const SDL_Event& e) {
 }
 
 // Up to `seconds` (infinity: for ever) for SDL events; hands all that came to the input.
-bool WaitForEvents(Input& input, Renderer& renderer, double seconds) {
+bool WaitForEvents(Input& input, Renderer& renderer, double seconds, const std::function<void()>& beforeHandling) {
   SDL_Event e;
   int ms = std::isinf(seconds) ? -1 : static_cast<int>(std::clamp(std::ceil(seconds * 1000), 1.0, 1e9));
   if (!SDL_WaitEventTimeout(&e, ms)) return false;
+  beforeHandling();
   do {
     if (LosesPicture(e)) renderer.Invalidate();
     input.Handle(e);
@@ -226,10 +228,10 @@ int RunApp(const AppOptions& given) {
     const double until = options.screenshot.empty() ? std::numeric_limits<double>::infinity() : systemClock.Now() + 1.5;
     AppLoop loop(
         engine, *renderer, systemClock,
-        [&](double seconds) {
+        [&](double seconds, const std::function<void()>& beforeHandling) {
           double left = until - systemClock.Now();
-          if (left <= seconds) return WaitForEvents(input, *renderer, std::max(left, 0.0)) || true;
-          return WaitForEvents(input, *renderer, seconds);
+          if (left <= seconds) return WaitForEvents(input, *renderer, std::max(left, 0.0), beforeHandling) || true;
+          return WaitForEvents(input, *renderer, seconds, beforeHandling);
         },
         RefreshInterval(session->window()));
     // The heavy backends load in the background once the first frame is up, not before it.

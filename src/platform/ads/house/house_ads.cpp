@@ -112,6 +112,38 @@ void HouseAds::ApplyBanner() {
   if (banner_) banner_->SetActive(bannerWish_ == BannerWish::Shown);
 }
 
+bool HouseAds::BannerOutOfDate() const {
+  if (bannerDestroyWanted_) return true;
+  if (bannerWish_ == BannerWish::None || catalogue_.banners.empty()) return false;
+  if (!banner_) return bannerWish_ == BannerWish::Shown;
+  return banner_->activeSelf() != (bannerWish_ == BannerWish::Shown);
+}
+
+std::optional<double> HouseAds::SecondsUntilDue() const {
+  if (!Engine::Current()) return std::nullopt;
+  if (openPending_ || BannerOutOfDate() || (showing_ != Showing::None && !fullScreen_)) return 0.0;
+  const double now = Now();
+  std::optional<double> due;
+  auto at = [&due](double seconds) {
+    seconds = std::max(0.0, seconds);
+    if (!due || seconds < *due) due = seconds;
+  };
+  if (banner_ && banner_->activeSelf() && catalogue_.bannerRotateSeconds > 0 && catalogue_.banners.size() > 1)
+    at(bannerShownAt_ + catalogue_.bannerRotateSeconds - now);
+  if (showing_ == Showing::Interstitial) {
+    const Object* close = fullScreen_->FindChild("Close");
+    const double left = catalogue_.closeAfterSeconds - (now - shownAt_);
+    if (left <= 0) {
+      if (close && !close->activeSelf()) at(0);
+    } else {
+      // The countdown shows whole seconds: it changes when the time left reaches the next one down.
+      const double toNext = left - std::floor(left);
+      at(toNext > 1e-9 ? toNext : 1.0);
+    }
+  }
+  return due;
+}
+
 bool HouseAds::IsInterstitialReady() const {
   if (catalogue_.interstitials.empty() || showing_ != Showing::None || !Engine::Current()) return false;
   return interstitialClosedAt_ < 0 || Now() - interstitialClosedAt_ >= catalogue_.interstitialCooldownSeconds;

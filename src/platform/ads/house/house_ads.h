@@ -9,6 +9,7 @@
 // data, so the consent changes nothing it shows. Main loop only; polled every frame as an event source.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/event_sources.h"
@@ -49,6 +50,9 @@ class HouseAds : public IAds, public EventSource {
   void CloseFullScreen();
 
   void Poll() override;
+  // When the next poll changes something on screen: a view to make, a countdown's next second, the
+  // banner's next promotion.
+  std::optional<double> SecondsUntilDue() const override;
 
   // What is on screen: the live views (null when none).
   Object* BannerView() const { return banner_; }
@@ -59,6 +63,7 @@ class HouseAds : public IAds, public EventSource {
   enum class BannerWish { None, Shown, Hidden };
   // Views are made and changed at the start of a frame, never in the middle of building a scene.
   void ApplyBanner();
+  bool BannerOutOfDate() const;
   void OpenFullScreen();
   Object* Spawn(const char* prefab);
   void ShowPromotion(Object& view, const HousePromotion& promo);
