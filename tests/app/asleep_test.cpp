@@ -127,17 +127,21 @@ TEST_F(AsleepTest, ACountdownStartedAfterALongPauseTicksFromThePress) {
   ASSERT_TRUE(LoopUntil([&] { return Text("Canvas/TimerPanel/Start/Label") == "Pausar"; }, 40));
   const double pressed = rt.clock.Now();
   std::vector<std::pair<std::string, double>> shown{{Text("Canvas/TimerPanel/Counter"), 0}};
-  double firstTick = -1;
+  Object* ready = Find("Canvas/TimerPanel/Ready");
+  EXPECT_TRUE(ready->activeSelf()) << "the start cue's seconds say so, over the faint first number";
+  double firstTick = -1, readyGone = -1;
   ASSERT_TRUE(LoopUntil(
       [&] {
         std::string text = Text("Canvas/TimerPanel/Counter");
         if (text != shown.back().first) shown.emplace_back(text, rt.clock.Now() - pressed);
         if (firstTick < 0 && log.Contains("Countdown: 6")) firstTick = rt.clock.Now() - pressed;
+        if (readyGone < 0 && !ready->activeSelf()) readyGone = rt.clock.Now() - pressed;
         return Text("Canvas/TimerPanel/Start/Label") == "Iniciar";
       },
       12));
   // The start cue's two seconds, then one a second: every number from the press, the first included.
   EXPECT_NEAR(firstTick, 2, 2 * kFrame);
+  EXPECT_EQ(readyGone, firstTick) << "the first number shows in full for its one second";
   ASSERT_EQ(shown.size(), 7u);
   for (int i = 0; i < 7; ++i) {
     EXPECT_EQ(shown[size_t(i)].first, std::to_string(6 - i));
