@@ -1,5 +1,7 @@
 #include "video/media_player.h"
 
+#include <algorithm>
+
 #include "engine/log.h"
 #include "engine/service.h"
 #include "platform/device/device.h"
@@ -92,6 +94,16 @@ void MediaPlayer::UnLoad() {
 void MediaPlayer::SeekTo(int position) {
   if (player_) player_->SeekPercent(position);
 }
+
+void MediaPlayer::SeekBy(double seconds) {
+  if (!player_) return;
+  const double duration = player_->DurationSeconds();
+  double target = player_->PositionSeconds() + seconds;
+  if (duration > 0) target = std::min(target, duration);
+  player_->SeekSeconds(std::max(0.0, target));
+}
+
+double MediaPlayer::GetCurrentSeekSeconds() const { return player_ ? player_->PositionSeconds() : 0; }
 
 void MediaPlayer::SetSeekBarValue(float fraction) {
   if (player_) player_->SeekPercent(double(fraction) * 100.0);
@@ -187,6 +199,7 @@ void MediaPlayer::Describe(TypeBuilder<MediaPlayer>& t) {
       .Property("seekBarValue", &MediaPlayer::GetSeekBarValue)
       .Property("errorText", &MediaPlayer::ErrorText)
       .Property("seekPercent", &MediaPlayer::GetCurrentSeekPercent)
+      .Property("seekSeconds", &MediaPlayer::GetCurrentSeekSeconds)
       .Hook("OnReady", &MediaPlayer::OnReady)
       .Hook("OnEnd", &MediaPlayer::OnEnd)
       .Hook("OnVideoError", &MediaPlayer::OnVideoError)
@@ -196,6 +209,7 @@ void MediaPlayer::Describe(TypeBuilder<MediaPlayer>& t) {
       .Op("Stop", &MediaPlayer::Stop)
       .Op("UnLoad", &MediaPlayer::UnLoad)
       .Op("SeekTo", &MediaPlayer::SeekTo)
+      .Op("SeekBy", &MediaPlayer::SeekBy)
       .Op("SetSeekBarValue", &MediaPlayer::SetSeekBarValue)
       .Op("DownloadAndLoad", &MediaPlayer::DownloadAndLoad)
       .Op("Retry", &MediaPlayer::Retry);

@@ -36,6 +36,10 @@ class MediaPlayer : public Component {
   void UnLoad();  // stops and closes the file; the address stays
   // Positions are percent of the duration; values outside 0..100 go to the start or the end.
   void SeekTo(int position);
+  // From where the video is (or where the last seek goes), by `seconds`, within the video; exact,
+  // paused too.
+  void SeekBy(double seconds);
+  double GetCurrentSeekSeconds() const;
   void SetSeekBarValue(float fraction);  // seek to a played fraction, 0 to 1
   float GetSeekBarValue() const;         // played fraction, 0 to 1
   int GetCurrentSeekPercent() const;

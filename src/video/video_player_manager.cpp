@@ -1,5 +1,7 @@
 #include "video/video_player_manager.h"
 
+#include <cmath>
+
 #include "engine/log.h"
 #include "engine/object.h"
 #include "services/mobile_services_manager.h"
@@ -110,16 +112,17 @@ void VideoPlayerManager::StopVideo() {
   StopBar();
 }
 
-void VideoPlayerManager::Fwd10() {
-  if (!ctrl_videoplayer) return;
-  Log::Info(std::to_string(ctrl_videoplayer->GetCurrentSeekPercent() + 10));
-  ctrl_videoplayer->SeekTo(ctrl_videoplayer->GetCurrentSeekPercent() + 10);
-}
+void VideoPlayerManager::Fwd10() { Skip(10); }
 
-void VideoPlayerManager::Rwd10() {
+void VideoPlayerManager::Rwd10() { Skip(-10); }
+
+// Ten seconds, not ten percent: what the buttons say. The media player keeps the seek within the
+// video; the bar shows where it goes at once, also while paused, when no progress routine runs.
+void VideoPlayerManager::Skip(int seconds) {
   if (!ctrl_videoplayer) return;
-  Log::Info(std::to_string(ctrl_videoplayer->GetCurrentSeekPercent() - 10));
-  ctrl_videoplayer->SeekTo(ctrl_videoplayer->GetCurrentSeekPercent() - 10);
+  Log::Info(std::to_string(static_cast<int>(std::floor(ctrl_videoplayer->GetCurrentSeekSeconds())) + seconds));
+  ctrl_videoplayer->SeekBy(seconds);
+  if (bar) bar->fillAmount = ctrl_videoplayer->GetSeekBarValue();
 }
 
 void VideoPlayerManager::Ended() { Log::Info("VideoEnded"); }

@@ -75,6 +75,7 @@ class VideoPlayerManager : public Singleton<VideoPlayerManager> {
   void SetCurrent(const QRCodeData& code);
   Routine BarVideo();
   void RestartBar();
+  void Skip(int seconds);
   void StopBar();
   void PlaceButton(Object* button, bool inRow);
   void Relayout();

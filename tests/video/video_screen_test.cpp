@@ -123,7 +123,7 @@ TEST_F(VideoScreenTest, TheProgressBarFollowsPlaybackUntilPausedAndResumes) {
   EXPECT_FALSE(rt.engine.Routines().IsRunning(screen->playvidebar));
 }
 
-TEST_F(VideoScreenTest, ToggleWhileLoadingResumesAndSkipsAreUnbounded) {
+TEST_F(VideoScreenTest, ToggleWhileLoadingResumes) {
   player->m_bAutoPlay = false;
   player->Load("file://" + TestClip());
   ASSERT_EQ(player->GetCurrentState(), VideoState::NotReady);
@@ -134,16 +134,43 @@ TEST_F(VideoScreenTest, ToggleWhileLoadingResumesAndSkipsAreUnbounded) {
   ASSERT_TRUE(rt.StepUntil([&] { return player->GetCurrentState() == VideoState::Playing; }));
   screen->ToogleVideoState();
   EXPECT_EQ(pauses, 1);
-  // At the start the skip back asks for -10; the player takes it as the start.
-  screen->Rwd10();
-  EXPECT_TRUE(log.Contains("-10"));
-  player->SeekTo(95);
-  ASSERT_TRUE(rt.StepUntil([&] { return player->GetCurrentSeekPercent() >= 92; }, 3))
-      << player->StateName() << " " << player->GetCurrentSeekPercent();
-  screen->Fwd10();
-  EXPECT_GE(std::stoi(log.Lines().back()), 102);
   screen->StopVideo();
   EXPECT_EQ(player->GetCurrentState(), VideoState::Stopped);
+}
+
+TEST_F(VideoScreenTest, SkipsGoTenSecondsWithinTheVideoExactlyAndTheBarFollowsWhilePaused) {
+  struct Case {
+    double from;
+    std::vector<int> skips;  // +10 / -10 presses, one after the other without waiting
+    double to;
+    const char* logged;  // the line of the first press
+  } cases[] = {
+      {11.6, {-10}, 1.6, "1"},     {6.7, {-10}, 0, "-4"},        {12.0, {10}, 22.0, "22"},
+      {2.0, {10, 10}, 22.0, "12"}, {15.3, {-10, 10}, 15.3, "5"}, {20.0, {10}, 24.0, "30"},  // the end: last
+  };
+  player->m_bAutoPlay = false;
+  player->Load("file://" + TestClip("twenty_four_seconds.mp4"));
+  ASSERT_TRUE(rt.StepUntil(
+      [&] { return player->GetCurrentState() == VideoState::Ready && player->Player()->DurationSeconds() > 0; }));
+  ASSERT_NEAR(player->Player()->DurationSeconds(), 24, 0.05);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "from " << c.from);
+    player->Player()->SeekSeconds(c.from);
+    const auto serial = player->Player()->Frame().serial;
+    ASSERT_TRUE(rt.StepUntil([&] { return player->Player()->Frame().serial != serial; }));
+    ASSERT_NEAR(player->GetCurrentSeekSeconds(), c.from, 0.01);
+    log.Clear();
+    for (int skip : c.skips) skip > 0 ? screen->Fwd10() : screen->Rwd10();
+    EXPECT_EQ(log.Lines().front(), c.logged);
+    // At once, before the player gets there: the bar is where the seek goes.
+    EXPECT_NEAR(bar->fillAmount, c.to / 24, 0.001);
+    const auto before = player->Player()->Frame().serial;
+    ASSERT_TRUE(rt.StepUntil([&] { return player->Player()->Frame().serial != before; }));
+    rt.Step(5);
+    // The end is the last picture, a frame before it or the end itself.
+    EXPECT_NEAR(player->GetCurrentSeekSeconds(), c.to, c.to < 24 ? 0.01 : 0.11)
+        << "the picture of that time, not a keyframe's";
+  }
 }
 
 TEST_F(VideoScreenTest, TheAutomaticTimerRunsTheSixThenTheThirtySecondButtonEvents) {
