@@ -97,8 +97,11 @@ std::unique_ptr<Backends> Backends::Make(const AppOptions& options, std::string*
   // Without a window (headless) the app counts as in front: nothing else is.
   reminders.isForeground = [] { return SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetKeyboardFocus() != nullptr; };
   b->Provide<INotifications>(std::make_unique<DesktopNotifications>(saves, reminders));
-  b->Provide<IAds>(std::make_unique<HouseAds>(
-      videos, HouseAdsOptions{Assets::Root() / "ads/house_ads.json", Assets::Root() / "videos"}));
+  HouseAdsOptions ads;
+  ads.catalogue = Assets::Root() / "ads/house_ads.json";
+  ads.videoFolder = Assets::Root() / "videos";
+  ads.store = &saves;
+  b->Provide<IAds>(std::make_unique<HouseAds>(videos, std::move(ads)));
 
   if (!options.contentStore.empty()) {
     SetContentStoreAddress(options.contentStore);

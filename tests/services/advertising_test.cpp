@@ -133,10 +133,14 @@ TEST_F(AdvertisingTest, InterstitialReadinessIsStoredAndItShowsOnlyWhenReady) {
   panel->ShowInterstitialAd();
   EXPECT_TRUE(manager->isinterstitialReady);
   EXPECT_EQ(ads.calls, (std::vector<std::string>{"interstitial show"}));
+  int unavailable = 0;
+  panel->OnRewardUnavailable.AddListener([&] { ++unavailable; });
   ads.rewardedReady = false;
   panel->ShowRewardAd();
+  EXPECT_EQ(unavailable, 1) << "the press is answered";
   ads.rewardedReady = true;
   panel->ShowRewardAd();
+  EXPECT_EQ(unavailable, 1);
   EXPECT_EQ(ads.calls, (std::vector<std::string>{"interstitial show", "rewarded show"}));
 }
 

@@ -33,6 +33,11 @@ void PanelFinalBox::ShowInterstitialAd() {
 }
 
 void PanelFinalBox::ShowRewardAd() {
+  // A press that shows nothing must still say why.
+  if (!Service<IAds>::Get().IsRewardedReady()) {
+    OnRewardUnavailable.Raise();
+    return;
+  }
   if (auto* m = Manager()) m->ShowRewardAdAvailable();
 }
 
@@ -64,6 +69,7 @@ void PanelFinalBox::Describe(TypeBuilder<PanelFinalBox>& t) {
       .Field("purchaseCreditReward", &PanelFinalBox::purchaseCreditReward)
       .Hook("OnRewardCompleted", &PanelFinalBox::OnRewardCompleted)
       .Hook("OnRewardCanceled", &PanelFinalBox::OnRewardCanceled)
+      .Hook("OnRewardUnavailable", &PanelFinalBox::OnRewardUnavailable)
       .Op("ShowInterstitialAd", &PanelFinalBox::ShowInterstitialAd)
       .Op("ShowRewardAd", &PanelFinalBox::ShowRewardAd);
 }

@@ -14,6 +14,7 @@ class PanelFinalBox : public UIPanelController {
   Ref<UiPurchaseCredit> purchaseCreditReward;  // optional: shows the last reward paid
   Hook<> OnRewardCompleted;
   Hook<> OnRewardCanceled;
+  Hook<> OnRewardUnavailable;  // the player asked for a rewarded ad and none is ready (paced, or the day's are used)
 
   void ShowInterstitialAd();
   void ShowRewardAd();

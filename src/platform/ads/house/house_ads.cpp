@@ -1,12 +1,15 @@
 #include "platform/ads/house/house_ads.h"
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/object.h"
+#include "platform/savegame/save_game_store.h"
 #include "platform/video/video_player.h"
 #include "toolkit/click_area.h"
 #include "toolkit/image.h"
@@ -25,9 +28,19 @@ void SetText(Object& view, const char* path, const std::string& text) {
   if (auto* label = Find<Label>(view, path)) label->SetText(text);
 }
 
+std::string SystemToday() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
+}
+
 }  // namespace
 
 HouseAds::HouseAds(IVideoPlayers& video, HouseAdsOptions options) : video_(video), options_(std::move(options)) {
+  if (!options_.today) options_.today = SystemToday;
   std::ifstream in(options_.catalogue);
   std::stringstream text;
   text << in.rdbuf();
@@ -146,7 +159,35 @@ std::optional<double> HouseAds::SecondsUntilDue() const {
 
 bool HouseAds::IsInterstitialReady() const {
   if (catalogue_.interstitials.empty() || showing_ != Showing::None || !Engine::Current()) return false;
-  return interstitialClosedAt_ < 0 || Now() - interstitialClosedAt_ >= catalogue_.interstitialCooldownSeconds;
+  return fullScreenClosedAt_ < 0 || Now() - fullScreenClosedAt_ >= catalogue_.interstitialCooldownSeconds;
+}
+
+int HouseAds::RewardedToday() const {
+  const std::string today = options_.today();
+  if (!dayLoaded_ && options_.store) {
+    dayLoaded_ = true;
+    if (auto stored = options_.store->Load<nlohmann::json>(kDayRecordId); stored && stored->is_object()) {
+      auto day = stored->find("day");
+      auto count = stored->find("rewarded");
+      if (day != stored->end() && day->is_string() && count != stored->end() && count->is_number_integer()) {
+        rewardedDay_ = day->get<std::string>();
+        rewardedCount_ = std::max(0, count->get<int>());
+      }
+    }
+  }
+  if (rewardedDay_ != today) {
+    rewardedDay_ = today;
+    rewardedCount_ = 0;
+  }
+  return rewardedCount_;
+}
+
+void HouseAds::CountRewarded() {
+  RewardedToday();
+  ++rewardedCount_;
+  if (options_.store &&
+      !options_.store->Save(kDayRecordId, nlohmann::json{{"day", rewardedDay_}, {"rewarded", rewardedCount_}}))
+    Log::Warning("House ads: the day's rewarded count could not be stored; it holds for this run");
 }
 
 void HouseAds::ShowInterstitial() {
@@ -189,6 +230,9 @@ void HouseAds::OpenFullScreen() {
 
 bool HouseAds::IsRewardedReady() const {
   if (catalogue_.rewarded.empty() || clipFailed_ || showing_ != Showing::None || !Engine::Current()) return false;
+  const double now = Now();
+  if (rewardedWatchedAt_ >= 0 && now - rewardedWatchedAt_ < catalogue_.rewardedCooldownSeconds) return false;
+  if (RewardedToday() >= catalogue_.rewardedPerDay) return false;
   std::error_code ec;
   return std::filesystem::is_regular_file(ClipPath(), ec);
 }
@@ -203,7 +247,7 @@ void HouseAds::CloseFullScreen() {
   if (showing_ == Showing::Rewarded) {
     EndRewarded(false);
   } else if (showing_ == Showing::Interstitial) {
-    interstitialClosedAt_ = Now();
+    fullScreenClosedAt_ = Now();
     CloseView();
   }
 }
@@ -211,6 +255,11 @@ void HouseAds::CloseFullScreen() {
 void HouseAds::EndRewarded(bool completed) {
   CloseView();
   ++clipIndex_;
+  fullScreenClosedAt_ = Now();
+  if (completed) {
+    rewardedWatchedAt_ = fullScreenClosedAt_;
+    CountRewarded();
+  }
   AdInfo info{kNetwork, "rewarded"};
   if (completed)
     OnRewardedCompleted.Invoke(info);
@@ -244,7 +293,7 @@ void HouseAds::Poll() {
     if (showing_ == Showing::Rewarded) {
       EndRewarded(false);
     } else {
-      interstitialClosedAt_ = now;
+      fullScreenClosedAt_ = now;
       CloseView();
     }
     return;
