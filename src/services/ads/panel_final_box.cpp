@@ -6,10 +6,20 @@
 #include "platform/ads/ads.h"
 #include "profile/data_credits.h"
 #include "services/ads/advertising_manager.h"
+#include "shop/amounts.h"
 #include "shop/shop_manager.h"
 #include "shop/ui_purchase_credit.h"
 
 namespace {
+// What was paid, in the words of the balance it went to.
+std::string PaidText(const DataCredits& credit) {
+  const int n = WholeAmount(credit.reward);
+  std::string what = n == 1 ? "crédito" : "créditos";
+  if (credit.isPremiumCreditReward) what += " premium";
+  return "¡Premio conseguido! +" + std::to_string(n) + " " + what + (n == 1 ? ", ya está" : ", ya están") +
+         " en tu cuenta.";
+}
+
 AdvertisingManager* Manager() {
   auto* m = AdvertisingManager::Instance();
   if (!m) Log::Warning("Final box: no AdvertisingManager");
@@ -53,10 +63,14 @@ void PanelFinalBox::Completed() {
     Log::Warning("Final box: reward " + reward->id + " is not a credit item; not granted");
     return;
   }
-  if (auto* shop = ShopManager::Instance())
-    shop->BuyItem(*credit);
-  else
+  auto* shop = ShopManager::Instance();
+  if (!shop) {
     Log::Error("Final box: no ShopManager to grant " + reward->id);
+    return;
+  }
+  shop->BuyItem(*credit);
+  rewardText = PaidText(*credit);
+  OnRewardPaid.Raise();
 }
 
 void PanelFinalBox::Skipped() {
@@ -70,6 +84,8 @@ void PanelFinalBox::Describe(TypeBuilder<PanelFinalBox>& t) {
       .Hook("OnRewardCompleted", &PanelFinalBox::OnRewardCompleted)
       .Hook("OnRewardCanceled", &PanelFinalBox::OnRewardCanceled)
       .Hook("OnRewardUnavailable", &PanelFinalBox::OnRewardUnavailable)
+      .Hook("OnRewardPaid", &PanelFinalBox::OnRewardPaid)
+      .Property("rewardText", [](const PanelFinalBox& p) { return p.rewardText; })
       .Op("ShowInterstitialAd", &PanelFinalBox::ShowInterstitialAd)
       .Op("ShowRewardAd", &PanelFinalBox::ShowRewardAd);
 }
