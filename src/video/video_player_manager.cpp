@@ -36,6 +36,7 @@ void VideoPlayerManager::SetCurrent(const QRCodeData& code) {
 }
 
 void VideoPlayerManager::SetVideoURL(const QRCodeData& code) {
+  if (code.typecode != "instruction" && !code.id.empty()) ++challengeDraws;
   SetCurrent(code);
   ShowChallenge(code);
   Log::Info("Setting Code");
@@ -185,6 +186,12 @@ void VideoPlayerManager::SetAutomaticTimerAndPlay(int timer) {
       if (auto* e = button->GetComponent<SimpleEvent>()) e->ExecuteEvent();
 }
 
+bool VideoPlayerManager::ClaimChallengeReward() {
+  if (challengeDraws == 0 || rewardClaimedFor_ == challengeDraws) return false;
+  rewardClaimedFor_ = challengeDraws;
+  return true;
+}
+
 // A button in the row is a child of the grid; one out of the row waits, hidden, under the grid's parent.
 void VideoPlayerManager::PlaceButton(Object* button, bool inRow) {
   if (!button) return;
@@ -232,6 +239,7 @@ void VideoPlayerManager::Describe(TypeBuilder<VideoPlayerManager>& t) {
       .Field("typevideocall", &VideoPlayerManager::typevideocall)
       .Field("codeQR", &VideoPlayerManager::codeQR)
       .Field("lastChallenge", &VideoPlayerManager::lastChallenge)
+      .Property("challengeDraws", [](const VideoPlayerManager& m) { return m.challengeDraws; })
       .Field("btn_qr", &VideoPlayerManager::btn_qr)
       .Field("btn_dice", &VideoPlayerManager::btn_dice)
       .Field("btn_6seg", &VideoPlayerManager::btn_6seg)
