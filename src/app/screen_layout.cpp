@@ -63,8 +63,9 @@ ButtonLook LookOf(const Object& o) {
 }
 
 int DepthOf(const Object& o) {
-  auto* w = o.GetComponent<Widget>();
-  return w ? w->depth : 0;
+  if (auto* w = o.GetComponent<Widget>()) return w->depth;
+  auto* p = o.GetComponent<Panel>();
+  return p ? p->depth : 0;
 }
 
 void Collect(Object& o, const Affine& parent, float alpha, Object* layer, std::vector<LayoutItem>& out,

@@ -4,7 +4,7 @@
 // a tap in a script reaches what a player's tap would. Needs no SDL: the driver lays out headless.
 //
 // Every object with a Canvas (and its active subtree) is laid out in hierarchy order; among siblings
-// a higher widget `depth` comes later (above). An object's position is relative to its parent's
+// a higher widget (or panel) `depth` comes later (above). An object's position is relative to its parent's
 // centre, in pixels, y down; a Canvas's centre is the screen centre, its size fitted to the screen.
 // Rotation z turns anticlockwise, scale multiplies down, a negative scale mirrors. Panel alphas
 // multiply down the tree.
