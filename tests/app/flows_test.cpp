@@ -80,6 +80,25 @@ TEST_F(FlowTest, ATypedSerialPlaysItsChallengeThroughTheCacheAndASecondRunNeedsN
   EXPECT_EQ(log.Count("Store GET "), 0) << "the second play comes from the cache";
 }
 
+TEST_F(FlowTest, ACodeTypedInLowerCaseShowsInCapitalsAndTheScannerComesBackEmptyAfterItsChallenge) {
+  driver.SetRealTimePacing(false);  // the video may come or not: nothing here waits for it
+  std::string out =
+      Run("scene 2-MainGameScreen\nframes 2\ntype Canvas/QRScannerPanel/Serial/Input qv24451mr3\n"
+          "print Canvas/QRScannerPanel/Serial/Input.value\nprint Canvas/QRScannerPanel/Serial/Boxes/Box0/Char.text\n"
+          "tap Canvas/QRScannerPanel/Serial/Search\nwait 4\nprint @UiQRManager.resultText\n"
+          "tap Canvas/VideoScreen/Actions/Qr\nframes 2\nprint Canvas/QRScannerPanel/Serial/Input.value\n"
+          "print Canvas/QRScannerPanel/Serial/Boxes/Box0/Char.text\ntype Canvas/QRScannerPanel/Serial/Input qv8\n"
+          "print Canvas/QRScannerPanel/Serial/Boxes/Box2/Char.text\n");
+  EXPECT_EQ(out,
+            "Canvas/QRScannerPanel/Serial/Input.value=QV24451MR3\n"
+            "Canvas/QRScannerPanel/Serial/Boxes/Box0/Char.text=Q\n"
+            "@UiQRManager.resultText=¡Codigo encontrado!\n"
+            "Canvas/QRScannerPanel/Serial/Input.value=\n"
+            "Canvas/QRScannerPanel/Serial/Boxes/Box0/Char.text=\n"
+            "Canvas/QRScannerPanel/Serial/Boxes/Box2/Char.text=8\n");
+  EXPECT_FALSE(log.Contains("reached")) << "every tap reached its button";
+}
+
 TEST_F(FlowTest, AnInstructionVideoDownloadedOnceLoadsFromItsPathTheSecondTime) {
   const std::string url = "instructions%2Finstrucciones-silaba.mp4?v=1";
   Run("scene 2-MainGameScreen\ncall Canvas.PushPanel PanelInstructions\nframes 2\n"
