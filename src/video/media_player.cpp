@@ -19,7 +19,13 @@ MediaPlayer::~MediaPlayer() = default;
 void MediaPlayer::OnCreated() {
   player_ = Service<IVideoPlayers>::Get().Create();
   player_->SetLooping(m_bLoop);
-  player_->onPrepared = [this] { OnReady.Raise(); };
+  player_->onPrepared = [this] {
+    if (cue_) {
+      cue_ = false;
+      return;
+    }
+    OnReady.Raise();
+  };
   player_->onEndReached = [this] { OnEnd.Raise(); };
   player_->onError = [this](const std::string& message) {
     Log::Error(message);
@@ -54,6 +60,7 @@ void MediaPlayer::Fail(const std::string& text) {
 
 void MediaPlayer::Load(const std::string& address) {
   lastDownload_.clear();
+  cue_ = false;
   if (download_) StopRoutine(download_);
   download_ = 0;
   ShowStatus({});
@@ -66,7 +73,7 @@ void MediaPlayer::LoadAddress(const std::string& address) {
   if (!player_) return;
   player_->SetLooping(m_bLoop);
   player_->SetSource(m_strFileName);
-  if (m_bAutoPlay)
+  if (m_bAutoPlay && !cue_)
     player_->Play();
   else
     player_->Prepare();
@@ -139,7 +146,13 @@ std::string MediaPlayer::StateName() const {
   return "NOT_READY";
 }
 
-void MediaPlayer::DownloadAndLoad(const std::string& url) {
+void MediaPlayer::DownloadAndCue(const std::string& url) { StartDownload(url, true); }
+
+void MediaPlayer::DownloadAndLoad(const std::string& url) { StartDownload(url, false); }
+
+void MediaPlayer::StartDownload(const std::string& url, bool cue) {
+  // Set first: a copy in the cache loads before the routine's first wait.
+  cue_ = cue;
   lastDownload_ = url;
   errorText_.clear();
   // The latest request wins: an earlier download still running would load over it.
@@ -148,6 +161,7 @@ void MediaPlayer::DownloadAndLoad(const std::string& url) {
 }
 
 void MediaPlayer::Retry() {
+  cue_ = false;
   if (!lastDownload_.empty()) {
     DownloadAndLoad(lastDownload_);
   } else if (!m_strFileName.empty()) {

@@ -47,6 +47,9 @@ class MediaPlayer : public Component {
   std::string StateName() const;
   // Rule B of the cache: loads the stored copy of url, downloading and storing it first when missing.
   void DownloadAndLoad(const std::string& url);
+  // The same, but the video stops on its first picture and no OnReady is raised: put back on screen
+  // for a later Play.
+  void DownloadAndCue(const std::string& url);
   // The last load or download-and-load again, after an error.
   void Retry();
   // Why the last video could not be loaded, in Spanish; empty while there is no error.
@@ -61,6 +64,7 @@ class MediaPlayer : public Component {
   void OnFrame() override;
 
  private:
+  void StartDownload(const std::string& url, bool cue);
   Routine DownloadAndLoadRoutine(std::string url);
   void ShowFrame();
   void LoadAddress(const std::string& address);
@@ -70,5 +74,6 @@ class MediaPlayer : public Component {
   std::uint64_t shownSerial_ = 0;
   RoutineHandle download_ = 0;
   std::string lastDownload_;  // the url of the last download-and-load; empty after a plain load
+  bool cue_ = false;          // the load under way stops on its first picture, quietly
   std::string errorText_;
 };

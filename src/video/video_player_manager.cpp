@@ -111,6 +111,17 @@ void VideoPlayerManager::StopVideo() {
     ctrl_videoplayer->UnLoad();
   }
   StopBar();
+  ShowDrawnChallenge();
+}
+
+void VideoPlayerManager::ShowDrawnChallenge() {
+  if (codeQR.typecode != "instruction" || lastChallenge.id.empty()) return;
+  StopBar();
+  SetCurrent(lastChallenge);
+  ShowChallenge(lastChallenge);
+  HideVideoError();
+  if (bar) bar->fillAmount = 0;
+  if (ctrl_videoplayer) ctrl_videoplayer->DownloadAndCue(lastChallenge.url);
 }
 
 void VideoPlayerManager::Fwd10() { Skip(10); }
@@ -126,7 +137,10 @@ void VideoPlayerManager::Skip(int seconds) {
   if (bar) bar->fillAmount = ctrl_videoplayer->GetSeekBarValue();
 }
 
-void VideoPlayerManager::Ended() { Log::Info("VideoEnded"); }
+void VideoPlayerManager::Ended() {
+  Log::Info("VideoEnded");
+  ShowDrawnChallenge();
+}
 
 void VideoPlayerManager::SharePage() {
   if (auto* services = MobileServicesManager::Instance()) services->SharingVideo();
@@ -261,6 +275,7 @@ void VideoPlayerManager::Describe(TypeBuilder<VideoPlayerManager>& t) {
       .Op("ResumeVideo", &VideoPlayerManager::ResumeVideo)
       .Op("ToogleVideoState", &VideoPlayerManager::ToogleVideoState)
       .Op("StopVideo", &VideoPlayerManager::StopVideo)
+      .Op("ShowDrawnChallenge", &VideoPlayerManager::ShowDrawnChallenge)
       .Op("Fwd10", &VideoPlayerManager::Fwd10)
       .Op("Rwd10", &VideoPlayerManager::Rwd10)
       .Op("Ended", &VideoPlayerManager::Ended)

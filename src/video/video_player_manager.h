@@ -64,6 +64,11 @@ class VideoPlayerManager : public Singleton<VideoPlayerManager> {
   void ShowVideoError();
   void RetryVideo();
 
+  // When an instruction video is on screen and a challenge was drawn: the challenge again (name,
+  // box, description, its video on its first picture, ready to play). Run when the instruction ends
+  // or is stopped, and bound to the buttons that leave it for the timer, the die or the scanner.
+  void ShowDrawnChallenge();
+
   void SetVideoType(const std::string& val);
   void SetVideoMenuPlayer();
   void SetAllTimer(bool val);

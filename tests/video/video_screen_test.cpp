@@ -224,6 +224,48 @@ TEST_F(VideoScreenTest, InstructionButtonsPlayARecordOfTheirOwnAndKeepTheLayout)
   ASSERT_TRUE(rt.StepUntil([&] { return player->GetCurrentState() == VideoState::Playing; }));
 }
 
+TEST_F(VideoScreenTest, AnInstructionVideoEndedOrStoppedGivesTheScreenBackToTheDrawnChallengeAndItsVideo) {
+  screen->descchallenge = rt.engine.Find("Screen")->AddChild("Description")->AddComponent<Label>();
+  player->OnEnd.AddListener([this] { screen->Ended(); });  // as the scene binds it
+  int readies = 0;
+  player->OnReady.AddListener([&] { ++readies; });
+  server.Set("/challenges/vecino.mp4", clip);
+  QRCodeData challenge = Challenge(server.Url("/challenges%2Fvecino.mp4?v=1"));
+  challenge.description = "Con mímica, el vecino que no deja dormir";
+  screen->SetVideoURL(challenge);
+  screen->SetVideoDownloadAndPlay(challenge);
+  ASSERT_TRUE(rt.StepUntil([&] { return player->GetCurrentState() == VideoState::End; }));
+  const std::string cached = player->m_strFileName;
+  auto* btn = rt.Create("Instr")->AddComponent<VideoInstructionBtn>();
+  btn->nameInstruction = "Cómo jugar";
+  btn->urlInstruction = "file://" + TestClip();
+  rt.Step();
+  for (bool stopped : {false, true}) {
+    SCOPED_TRACE(stopped ? "stopped" : "ended");
+    btn->PlayInstruction();
+    EXPECT_EQ(name->text, "Cómo jugar");
+    ASSERT_TRUE(rt.StepUntil([&] { return player->GetCurrentState() == VideoState::Playing; }));
+    if (stopped) {
+      screen->StopVideo();
+    } else {
+      ASSERT_TRUE(rt.StepUntil([&] { return screen->codeQR.id == challenge.id; }));
+    }
+    EXPECT_EQ(name->text, "El vecino ruidoso");
+    EXPECT_EQ(screen->descchallenge->text, challenge.description);
+    EXPECT_EQ(screen->codeQR.url, challenge.url);
+    const int before = readies;
+    ASSERT_TRUE(rt.StepUntil([&] {
+      return player->m_strFileName == cached && player->GetCurrentState() == VideoState::Ready;
+    })) << player->StateName();
+    EXPECT_EQ(readies, before) << "put back on its first picture, not played";
+    screen->ToogleVideoState();
+    ASSERT_TRUE(rt.StepUntil([&] { return player->GetCurrentState() == VideoState::Playing; }));
+    EXPECT_EQ(player->m_strFileName, cached) << "the challenge's own video, from the cache";
+  }
+  EXPECT_EQ(screen->challengeDraws, 1) << "the same challenge, not a new one";
+  EXPECT_EQ(server.Requests(), 1);
+}
+
 TEST_F(VideoScreenTest, TheInstructionPanelPlaysACachedVideoWithoutNetworkAndTogglesToPlay) {
   Object* panel = rt.Create("Instructions");
   Object* list = panel->AddChild("List");
