@@ -197,7 +197,9 @@ std::optional<Vec2> ScreenLayout::LocalPoint(const Object& object, Vec2 point) c
 Object* ScreenLayout::BackButton() const {
   for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
     auto* back = it->object->GetComponent<ReturnButton>();
-    if (!back || !back->IsRunning()) continue;
+    auto* area = it->object->GetComponent<ClickArea>();
+    const bool marked = (back && back->IsRunning()) || (area && area->backKey && area->IsRunning());
+    if (!marked) continue;
     if (TapTarget(it->world.Apply({0, 0})) == it->object) return it->object;
   }
   return nullptr;
@@ -223,6 +225,10 @@ Vec2 ScreenLayout::FreeSpot(Vec2 size, std::initializer_list<Vec2> centres) cons
 bool PressBackKey(Engine& engine) {
   Object* button = ScreenLayout(engine).BackButton();
   if (!button) return false;
-  button->GetComponent<ReturnButton>()->Returnscreen();
+  if (auto* back = button->GetComponent<ReturnButton>(); back && back->IsRunning()) {
+    back->Returnscreen();
+  } else {
+    ClickObject(*button);
+  }
   return true;
 }

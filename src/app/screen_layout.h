@@ -68,7 +68,8 @@ class ScreenLayout {
   std::optional<Vec2> CanvasPoint(const Object& object, Vec2 local = {}) const;
   // The point in `object`'s own pixels, wherever it lies (a drag leaving the slider).
   std::optional<Vec2> LocalPoint(const Object& object, Vec2 point) const;
-  // The topmost return button a tap on its centre would reach: what the back key presses.
+  // The topmost return button (or click area marked for the back key) a tap on its centre would
+  // reach: what the back key presses.
   Object* BackButton() const;
   // The first of `centres` where a box of `size` covers no running click area; the first when
   // every one covers some.
