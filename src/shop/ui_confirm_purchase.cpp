@@ -17,10 +17,16 @@ void UiConfirmPurchase::OnDisabled() {
   if (GameDataManager::Instance()) skinSelected_.Reset();
 }
 
+void UiConfirmPurchase::Ask(const char* question, const char* button) {
+  if (title) title->SetText(question);
+  if (buyLabel) buyLabel->SetText(button);
+}
+
 void UiConfirmPurchase::Initialize(UiPurchaseItem& itemStore) {
   item = &itemStore;
   const DataStoreItem* shown = itemStore.dataitem.get();
   if (!shown) return;
+  Ask("¿Confirmar la compra?", "Confirmar");
   if (itemName) itemName->SetText(shown->nameitem);
   if (itemSprite) itemSprite->spriteName = shown->spritename;
   // Unlike the widget's own label, the credits prefix here ends with a space.
@@ -33,7 +39,14 @@ void UiConfirmPurchase::UseSkin(UiPurchaseSkin& skin) {
   auto* data = GameDataManager::Instance();
   auto* record = dynamic_cast<const DataSkin*>(skin.dataitem.get());
   if (!data || !record || !data->dataPlayer.isSkinPurchased(*record)) return;
-  if (itemPrice) itemPrice->SetText(data->dataPlayer.currentskin == record->id ? "using" : "use");
+  const bool inUse = data->dataPlayer.currentskin == record->id;
+  if (itemPrice) itemPrice->SetText(inUse ? "using" : "use");
+  if (item == &skin) {
+    if (inUse)
+      Ask("Ya usas este aspecto", "Vale");
+    else
+      Ask("¿Usar este aspecto?", "Usar");
+  }
 }
 
 void UiConfirmPurchase::ReinitializeItem() {
@@ -52,6 +65,8 @@ void UiConfirmPurchase::Describe(TypeBuilder<UiConfirmPurchase>& t) {
       .Field("itemName", &UiConfirmPurchase::itemName)
       .Field("itemSprite", &UiConfirmPurchase::itemSprite)
       .Field("itemPrice", &UiConfirmPurchase::itemPrice)
+      .Field("title", &UiConfirmPurchase::title)
+      .Field("buyLabel", &UiConfirmPurchase::buyLabel)
       .Hook("OnPurchaseIntent", &UiConfirmPurchase::OnPurchaseIntent)
       .Op("ReinitializeItem", &UiConfirmPurchase::ReinitializeItem)
       .Op("Buy", &UiConfirmPurchase::Buy);
