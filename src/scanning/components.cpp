@@ -11,6 +11,7 @@
 #include "scanning/tracked_image.h"
 #include "scanning/tracked_image_manager.h"
 #include "scanning/ui_ar_manager.h"
+#include "scanning/ui_box_info.h"
 #include "scanning/ui_qr_manager.h"
 
 void RegisterScanningComponents() {
@@ -24,5 +25,6 @@ void RegisterScanningComponents() {
   Registry::Add<TrackedImage>("TrackedImage");
   Registry::Add<ImageTrackerManager>("ImageTrackerManager");
   Registry::Add<UiARManager>("UiARManager");
+  Registry::Add<UiBoxInfo>("UiBoxInfo");
   QRScannerManager::makeDefaultReader = [] { return std::make_shared<QRCodeReader>(); };
 }

@@ -131,6 +131,19 @@ TEST_F(SettingsFlowTest, PrivacidadOpensItsQuestionOverTheScreenAtOnceAndTheAnsw
   EXPECT_EQ(rt.engine.FindComponent<AdvertisingManager>()->ConsentAnswer(), false);
 }
 
+TEST_F(SettingsFlowTest, TheVibrationNoteSaysWhatTheSettingDoesOnThisDevice) {
+  Run(kPastTutorial);
+  for (bool can : {true, false}) {
+    rt.device.canVibrate = can;
+    EXPECT_EQ(
+        Run("tap Canvas/Settings\nframes 2\nprint Canvas/PanelSettings/Vibration/Note.text\ncall Canvas.PopPanel\n"
+            "wait 0.5\n"),
+        std::string("Canvas/PanelSettings/Vibration/Note.text=") +
+            (can ? "Se guarda tu preferencia; por ahora el aviso de código encontrado vibra siempre.\n"
+                 : "Este dispositivo no puede vibrar; tu preferencia se guarda igualmente.\n"));
+  }
+}
+
 TEST_F(SettingsFlowTest, TheLanguageListStoresTheChosenNameAndShowsItNextTime) {
   Run(std::string(kPastTutorial) +
       "tap Canvas/Settings\nframes 2\nset Canvas/PanelSettings/Language/List.value Euskera\n"
