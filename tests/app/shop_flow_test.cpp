@@ -44,6 +44,7 @@ TEST_F(ShopFlowTest, AFewFinishedCountdownsPayForAFirstSkin) {
   rounds += "print @GameDataManager.dataPlayer.credits\nprint @GameDataManager.dataPlayer.experience\n";
   EXPECT_EQ(Run(rounds), "@GameDataManager.dataPlayer.credits=40\n@GameDataManager.dataPlayer.experience=0\n");
   EXPECT_EQ(log.Count("Challenge reward: 10 credits, 25 experience"), 4);
+  EXPECT_EQ(rt.audio.Count("sound", "posButton"), 1) << "the rank-up of the fourth was celebrated on the timer";
 
   std::string out = Run(
       std::string(kPastFirstStart) +
