@@ -19,6 +19,8 @@
 #include "app/backends.h"
 #include "app/driver.h"
 #include "app/input.h"
+#include "app/library_chatter.h"
+#include "app/log_file.h"
 #include "app/renderer.h"
 #include "app/sdl_session.h"
 #include "engine/assets.h"
@@ -59,6 +61,18 @@ class TemporaryFolder {
 
  private:
   std::filesystem::path path_;
+};
+
+// A log sink for as long as it lives.
+class LogSinkScope {
+ public:
+  explicit LogSinkScope(Log::Sink sink) : id_(Log::AddSink(std::move(sink))) {}
+  ~LogSinkScope() { Log::RemoveSink(id_); }
+  LogSinkScope(const LogSinkScope&) = delete;
+  LogSinkScope& operator=(const LogSinkScope&) = delete;
+
+ private:
+  int id_;
 };
 
 // Work posted from another thread wakes the loop through an SDL event of its own.
@@ -147,7 +161,7 @@ int RunApp(const AppOptions& given) {
     if (options.script.empty()) {
       options.script = (Assets::Root() / "scripts/demo.txt").string();
       demo = true;
-      std::cout << (given.headless ? "Sin ventana" : "Sin pantalla") << ": se juega la demostración " << options.script
+      std::cout << (given.headless ? "Sin ventana" : "Sin pantalla") << ": se juega la demostración en la terminal."
                 << std::endl;
     }
   }
@@ -157,6 +171,7 @@ int RunApp(const AppOptions& given) {
     demoData.emplace("quimbaro-demo");
     options.dataDir = demoData->path().string();
   }
+  RouteLibraryChatter(options.verbose);
   if (options.headless) {
     // Every log line goes to standard output in a headless run, where a script reads them; the
     // demo tells its own story, so only what went wrong joins it.
@@ -165,6 +180,20 @@ int RunApp(const AppOptions& given) {
       if (level != LogLevel::Debug && (!demo || level != LogLevel::Info)) std::cout << line << std::endl;
     });
     setenv("SDL_VIDEODRIVER", "dummy", 0);
+    // The demo is read, not heard: no sound device is looked for, and none is missed.
+    if (demo) setenv("SDL_AUDIODRIVER", "dummy", 0);
+  }
+  // A windowed game keeps its terminal for what went wrong; the whole log goes to a file.
+  LogFile logFile;
+  std::optional<LogSinkScope> fileSink;
+  if (window && options.script.empty()) {
+    std::string why;
+    if (logFile.Open(LogFile::DefaultFolder(), &why)) {
+      fileSink.emplace([&logFile](LogLevel, const std::string& line) { logFile.Write(line); });
+    } else {
+      std::cerr << "quimbaro: no se puede escribir el registro: " << why << std::endl;
+    }
+    if (!options.verbose) Log::SetConsoleLevel(LogLevel::Warning);
   }
 
   auto backends = Backends::Make(options, &error);
