@@ -146,6 +146,32 @@ std::string MediaPlayer::StateName() const {
   return "NOT_READY";
 }
 
+std::string MediaPlayer::StateText() const {
+  switch (GetCurrentState()) {
+    case VideoState::NotReady:
+      return "cargándose";
+    case VideoState::Ready:
+      return "listo";
+    case VideoState::Playing:
+      return "reproduciéndose";
+    case VideoState::Paused:
+      return "en pausa";
+    case VideoState::Stopped:
+      return "parado";
+    case VideoState::End:
+      return "terminado";
+    case VideoState::Error:
+      return "con un error";
+  }
+  return "cargándose";
+}
+
+std::string MediaPlayer::SourceText() const {
+  if (m_strFileName.empty()) return "sin vídeo";
+  return m_strFileName.rfind("file://", 0) == 0 ? "desde la copia guardada en este equipo"
+                                                : "directamente desde la tienda de vídeos";
+}
+
 void MediaPlayer::DownloadAndCue(const std::string& url) { StartDownload(url, true); }
 
 void MediaPlayer::DownloadAndLoad(const std::string& url) { StartDownload(url, false); }
@@ -214,6 +240,8 @@ void MediaPlayer::Describe(TypeBuilder<MediaPlayer>& t) {
       .Property("errorText", &MediaPlayer::ErrorText)
       .Property("seekPercent", &MediaPlayer::GetCurrentSeekPercent)
       .Property("seekSeconds", &MediaPlayer::GetCurrentSeekSeconds)
+      .Property("stateText", &MediaPlayer::StateText)
+      .Property("sourceText", &MediaPlayer::SourceText)
       .Hook("OnReady", &MediaPlayer::OnReady)
       .Hook("OnEnd", &MediaPlayer::OnEnd)
       .Hook("OnVideoError", &MediaPlayer::OnVideoError)

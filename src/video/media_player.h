@@ -45,6 +45,10 @@ class MediaPlayer : public Component {
   int GetCurrentSeekPercent() const;
   VideoState GetCurrentState() const;
   std::string StateName() const;
+  // The state and where the video comes from, in the words a player reads ("reproduciéndose",
+  // "desde la copia guardada en este equipo").
+  std::string StateText() const;
+  std::string SourceText() const;
   // Rule B of the cache: loads the stored copy of url, downloading and storing it first when missing.
   void DownloadAndLoad(const std::string& url);
   // The same, but the video stops on its first picture and no OnReady is raised: put back on screen
