@@ -16,6 +16,9 @@ void SdlLine(void*, int, SDL_LogPriority, const char* message) {
 
 void RouteLibraryChatter(bool verbose) {
   SDL_LogSetOutputFunction(SdlLine, nullptr);
-  // OpenCV (the camera) writes its warnings straight to the terminal; one set by the user wins.
-  if (!verbose) setenv("OPENCV_LOG_LEVEL", "SILENT", 0);
+  if (verbose) return;
+  // OpenCV (the camera) and the sound server's client library (PipeWire, under the video's sound)
+  // write their warnings straight to the terminal; a level set by the user wins.
+  setenv("OPENCV_LOG_LEVEL", "SILENT", 0);
+  setenv("PIPEWIRE_DEBUG", "0", 0);
 }

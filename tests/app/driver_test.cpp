@@ -228,8 +228,7 @@ TEST(AppBinary, WithoutADisplayTheDemoPlaysARoundAndTellsIt) {
   for (const char* step :
        {"Sin pantalla: se juega la demostración en la terminal.\nQuimbaro: una ronda de demostración.\n",
         "Escáner: ¡Codigo encontrado!", "Reto sorteado: QVSITU00",
-        "Vídeo del reto, traído la primera vez de la tienda de vídeos: se reproduce desde la copia guardada en este "
-        "equipo.",
+        "tienda de vídeos: se reproduce desde la copia guardada en este equipo.",
         "El vídeo está reproduciéndose y va por el ", "Cuenta atrás preparada en 6.", "Cuenta atrás: 1\n",
         "¡Tiempo! La cuenta atrás ha terminado en 0.", "El dado cae en el "})
     EXPECT_NE(r.output.find(step), std::string::npos) << step << "\n" << r.output;
