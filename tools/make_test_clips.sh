@@ -15,6 +15,10 @@ ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc=s=160x120:r=24:d=1" 
   "$testdata/one_second.mp4"
 ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc=s=160x120:r=24" -frames:v 1 \
   -c:v libx264 -pix_fmt yuv420p "$testdata/one_frame.mp4"
+# Twenty-four seconds at 10 frames a second, a keyframe every five seconds: ten-second skips land
+# between keyframes.
+ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc=s=64x48:r=10:d=24" \
+  -c:v libx264 -preset veryslow -crf 40 -g 50 -pix_fmt yuv420p "$testdata/twenty_four_seconds.mp4"
 # Non-square pixels: 160x120 decoded, shown 320x120.
 ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc=s=160x120:r=24:d=0.5" -vf setsar=2/1 \
   -c:v libx264 -preset veryslow -crf 35 -pix_fmt yuv420p "$testdata/wide_pixels.mp4"

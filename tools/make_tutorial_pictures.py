@@ -209,10 +209,11 @@ def die():
             x, y = on_face(face, u, v)
             c.circle(x, y, r, fill=INK)
 
-    pips([(260, 60), (400, 120), (260, 180), (120, 120)], [(0.5, 0.5)], 13)
-    pips([(120, 120), (260, 180), (260, 340), (120, 280)], [(0.25, 0.25), (0.5, 0.5), (0.75, 0.75)], 11)
-    pips([(260, 180), (400, 120), (400, 280), (260, 340)],
-         [(0.25, 0.25), (0.75, 0.25), (0.25, 0.75), (0.75, 0.75)], 11)
+    # Three faces that meet at a corner, as on the app's die: 2 on top, 1 in front, 3 to the right
+    # (opposite faces add up to seven, so two of them never show together).
+    pips(top, [(0.25, 0.25), (0.75, 0.75)], 12)
+    pips(left, [(0.5, 0.5)], 13)
+    pips(right, [(0.25, 0.25), (0.5, 0.5), (0.75, 0.75)], 11)
     # Motion lines: it is rolling.
     for i, y in enumerate((110, 170, 230)):
         c.line([(30 + 10 * i, y), (90 + 10 * i, y)], ACCENT, 6)

@@ -30,7 +30,7 @@ CXX_KEYWORDS = ["N_:1", "LookupIn:1c,2", "Phrase:1", "SetText:1,1t", "SetText:3,
                 "ShowNotice:1,2t"]
 # Scene and prefab fields that a player reads, by component type.
 SHOWN_FIELDS = {"Label": ["text"], "TextInput": ["placeholder"], "PopupList": ["items"],
-                "VideoInstructionBtn": ["nameInstruction"]}
+                "VideoInstructionBtn": ["nameInstruction"], "UiBoxInfo": ["lines"]}
 # Store item rows (the shop's file, the ads' rewards): their name and description are shown.
 ITEM_FIELDS = ["nameitem", "description"]
 
@@ -84,7 +84,8 @@ def walk_scene(node, rel, path, found):
         for field in SHOWN_FIELDS.get(kind, []):
             value = component.get(field)
             note = "language names stay in their own tongue" if kind == "PopupList" else None
-            for text in value if isinstance(value, list) else [value]:
+            texts = value if isinstance(value, list) else list(value.values()) if isinstance(value, dict) else [value]
+            for text in texts:
                 found.add(text, rel, note)
         for value in component.values():
             for binding in value if isinstance(value, list) else []:

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -18,6 +19,8 @@
 #include "app/backends.h"
 #include "app/driver.h"
 #include "app/input.h"
+#include "app/library_chatter.h"
+#include "app/log_file.h"
 #include "app/renderer.h"
 #include "app/sdl_session.h"
 #include "app/start_trace.h"
@@ -63,6 +66,18 @@ class TemporaryFolder {
   std::filesystem::path path_;
 };
 
+// A log sink for as long as it lives.
+class LogSinkScope {
+ public:
+  explicit LogSinkScope(Log::Sink sink) : id_(Log::AddSink(std::move(sink))) {}
+  ~LogSinkScope() { Log::RemoveSink(id_); }
+  LogSinkScope(const LogSinkScope&) = delete;
+  LogSinkScope& operator=(const LogSinkScope&) = delete;
+
+ private:
+  int id_;
+};
+
 // Work posted from another thread wakes the loop through an SDL event of its own.
 Uint32 gWakeEvent = 0;
 void PushWakeEvent() {
@@ -88,10 +103,11 @@ bool LosesPicture(const SDL_Event& e) {
 }
 
 // Up to `seconds` (infinity: for ever) for SDL events; hands all that came to the input.
-bool WaitForEvents(Input& input, Renderer& renderer, double seconds) {
+bool WaitForEvents(Input& input, Renderer& renderer, double seconds, const std::function<void()>& beforeHandling) {
   SDL_Event e;
   int ms = std::isinf(seconds) ? -1 : static_cast<int>(std::clamp(std::ceil(seconds * 1000), 1.0, 1e9));
   if (!SDL_WaitEventTimeout(&e, ms)) return false;
+  beforeHandling();
   do {
     if (LosesPicture(e)) renderer.Invalidate();
     input.Handle(e);
@@ -152,7 +168,7 @@ int RunApp(const AppOptions& given) {
     if (options.script.empty()) {
       options.script = (Assets::Root() / "scripts/demo.txt").string();
       demo = true;
-      std::cout << (given.headless ? "Sin ventana" : "Sin pantalla") << ": se juega la demostración " << options.script
+      std::cout << (given.headless ? "Sin ventana" : "Sin pantalla") << ": se juega la demostración en la terminal."
                 << std::endl;
     }
   }
@@ -162,6 +178,7 @@ int RunApp(const AppOptions& given) {
     demoData.emplace("quimbaro-demo");
     options.dataDir = demoData->path().string();
   }
+  RouteLibraryChatter(options.verbose);
   if (options.headless) {
     // Every log line goes to standard output in a headless run, where a script reads them; the
     // demo tells its own story, so only what went wrong joins it.
@@ -171,6 +188,20 @@ int RunApp(const AppOptions& given) {
       if (level != LogLevel::Debug && (!demo || level != LogLevel::Info)) std::cout << (line + '\n') << std::flush;
     });
     setenv("SDL_VIDEODRIVER", "dummy", 0);
+    // The demo is read, not heard: no sound device is looked for, and none is missed.
+    if (demo) setenv("SDL_AUDIODRIVER", "dummy", 0);
+  }
+  // A windowed game keeps its terminal for what went wrong; the whole log goes to a file.
+  LogFile logFile;
+  std::optional<LogSinkScope> fileSink;
+  if (window && options.script.empty()) {
+    std::string why;
+    if (logFile.Open(LogFile::DefaultFolder(), &why)) {
+      fileSink.emplace([&logFile](LogLevel, const std::string& line) { logFile.Write(line); });
+    } else {
+      std::cerr << "quimbaro: no se puede escribir el registro: " << why << std::endl;
+    }
+    if (!options.verbose) Log::SetConsoleLevel(LogLevel::Warning);
   }
 
   StartTrace("options");
@@ -243,10 +274,10 @@ int RunApp(const AppOptions& given) {
     const double until = options.screenshot.empty() ? std::numeric_limits<double>::infinity() : systemClock.Now() + 1.5;
     AppLoop loop(
         engine, *renderer, systemClock,
-        [&](double seconds) {
+        [&](double seconds, const std::function<void()>& beforeHandling) {
           double left = until - systemClock.Now();
-          if (left <= seconds) return WaitForEvents(input, *renderer, std::max(left, 0.0)) || true;
-          return WaitForEvents(input, *renderer, seconds);
+          if (left <= seconds) return WaitForEvents(input, *renderer, std::max(left, 0.0), beforeHandling) || true;
+          return WaitForEvents(input, *renderer, seconds, beforeHandling);
         },
         RefreshInterval(session->window()));
     // The heavy backends load in the background once the first frame is up, not before it.

@@ -23,32 +23,42 @@ AppLoop::AppLoop(Engine& engine, Renderer& renderer, const Clock& clock, WaitFor
       frameSeconds_(frameSeconds),
       lastFrame_(-std::numeric_limits<double>::infinity()) {}
 
+void AppLoop::CatchUp() {
+  if (moving_ || lastFrame_ == -std::numeric_limits<double>::infinity()) return;
+  const double slept = std::max(0.0, clock_.Now() - lastFrame_ - frameSeconds_) - idlePassed_;
+  if (slept <= 0) return;
+  engine_.PassIdleTime(slept);
+  idlePassed_ += slept;
+}
+
 void AppLoop::Step() {
   const double paced = lastFrame_ + frameSeconds_;
   const Engine::FrameDue due = engine_.NextFrameDue();
-  const bool moving = due.soon;
+  moving_ = due.soon;
+  idlePassed_ = 0;
   double next = paced;
-  if (!moving) next = std::max(paced, std::min(due.at, renderer_.NextChangeAt()));
+  if (!moving_) next = std::max(paced, std::min(due.at, renderer_.NextChangeAt()));
   stats_.lastAsked = 0;
+  const std::function<void()> catchUp = [this] { CatchUp(); };
   for (double now = clock_.Now(); now < next; now = clock_.Now()) {
     // Textures still to make ahead are made before sleeping, a little at a time, looking for
     // input in between.
     if (!prepared_) {
       prepared_ = renderer_.Prepare(engine_, std::clamp(next - now, kPrepareAtLeast, kPrepareAtMost));
-      if (wait_(0)) next = std::min(next, paced);
+      if (wait_(0, catchUp)) next = std::min(next, paced);
       continue;
     }
     stats_.lastAsked = std::max(stats_.lastAsked, next - now);
     // Whatever came (a tap, a posted result) is seen in the next frame, paced all the same.
-    if (wait_(next - now)) next = std::min(next, paced);
+    if (wait_(next - now, catchUp)) next = std::min(next, paced);
   }
 
   const double start = clock_.Now();
   const double elapsed = lastFrame_ == -std::numeric_limits<double>::infinity() ? frameSeconds_ : start - lastFrame_;
   lastFrame_ = start;
   // Asleep with nothing moving, game time still passed: timed waits count it, the frame does not.
-  const double idle = moving ? 0 : std::max(0.0, elapsed - frameSeconds_);
-  engine_.PassIdleTime(idle);
+  const double idle = moving_ ? 0 : std::max(0.0, elapsed - frameSeconds_);
+  engine_.PassIdleTime(idle - idlePassed_);
   const double dt = std::min(elapsed - idle, kMaxDelta);
   engine_.Frame(dt);
   ++stats_.frames;

@@ -4,6 +4,7 @@
 
 struct AppOptions {
   bool headless = false;     // no window: frames run without drawing (a screenshot still renders)
+  bool verbose = false;      // a windowed run prints its whole log on the terminal too
   std::string script;        // scripted driver commands; empty: interactive
   std::string dataDir;       // writable data folder; empty: $XDG_DATA_HOME/quimbaro
   std::string assetsDir;     // packaged assets folder; empty: found beside the binary

@@ -108,8 +108,11 @@ std::unique_ptr<Backends> Backends::Make(const AppOptions& options, std::string*
   StartTrace("video");
   b->Provide<INotifications>(std::make_unique<DesktopNotifications>(saves, reminders));
   StartTrace("notifications");
-  b->Provide<IAds>(std::make_unique<HouseAds>(
-      videos, HouseAdsOptions{Assets::Root() / "ads/house_ads.json", Assets::Root() / "videos"}));
+  HouseAdsOptions ads;
+  ads.catalogue = Assets::Root() / "ads/house_ads.json";
+  ads.videoFolder = Assets::Root() / "videos";
+  ads.store = &saves;
+  b->Provide<IAds>(std::make_unique<HouseAds>(videos, std::move(ads)));
 
   StartTrace("ads");
   if (!options.contentStore.empty()) {

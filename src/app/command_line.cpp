@@ -124,6 +124,8 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, AppOption
   cli.set_help_flag("-h,--help", "Muestra esta ayuda y termina");
   cli.set_version_flag("--version", std::string("quimbaro ") + QB_VERSION, "Muestra la versión y termina");
   cli.add_flag("--headless", options.headless, "Sin ventana (guiones, servidores, CI)");
+  cli.add_flag("--verbose", options.verbose,
+               "Con ventana, muestra en la terminal todo el registro, no solo avisos y errores");
   cli.add_option("--script", options.script, "Ejecuta los comandos del guion ARCHIVO")
       ->type_name("ARCHIVO")
       ->check(Check(ReadableFile));

@@ -63,8 +63,9 @@ ButtonLook LookOf(const Object& o) {
 }
 
 int DepthOf(const Object& o) {
-  auto* w = o.GetComponent<Widget>();
-  return w ? w->depth : 0;
+  if (auto* w = o.GetComponent<Widget>()) return w->depth;
+  auto* p = o.GetComponent<Panel>();
+  return p ? p->depth : 0;
 }
 
 void Collect(Object& o, const Affine& parent, float alpha, Object* layer, std::vector<LayoutItem>& out,
@@ -229,7 +230,9 @@ std::optional<Vec2> ScreenLayout::LocalPoint(const Object& object, Vec2 point) c
 Object* ScreenLayout::BackButton() const {
   for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
     auto* back = it->object->GetComponent<ReturnButton>();
-    if (!back || !back->IsRunning()) continue;
+    auto* area = it->object->GetComponent<ClickArea>();
+    const bool marked = (back && back->IsRunning()) || (area && area->backKey && area->IsRunning());
+    if (!marked) continue;
     if (TapTarget(it->world.Apply({0, 0})) == it->object) return it->object;
   }
   return nullptr;
@@ -255,6 +258,10 @@ Vec2 ScreenLayout::FreeSpot(Vec2 size, std::initializer_list<Vec2> centres) cons
 bool PressBackKey(Engine& engine) {
   Object* button = ScreenLayout(engine).BackButton();
   if (!button) return false;
-  button->GetComponent<ReturnButton>()->Returnscreen();
+  if (auto* back = button->GetComponent<ReturnButton>(); back && back->IsRunning()) {
+    back->Returnscreen();
+  } else {
+    ClickObject(*button);
+  }
   return true;
 }

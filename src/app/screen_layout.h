@@ -4,7 +4,7 @@
 // a tap in a script reaches what a player's tap would. Needs no SDL: the driver lays out headless.
 //
 // Every object with a Canvas (and its active subtree) is laid out in hierarchy order; among siblings
-// a higher widget `depth` comes later (above). An object's position is relative to its parent's
+// a higher widget (or panel) `depth` comes later (above). An object's position is relative to its parent's
 // centre, in pixels, y down; a Canvas's centre is the screen centre, its size fitted to the screen.
 // Rotation z turns anticlockwise, scale multiplies down, a negative scale mirrors. Panel alphas
 // multiply down the tree. An open dialog (a modal Panel) and its subtree come after everything else
@@ -70,7 +70,8 @@ class ScreenLayout {
   std::optional<Vec2> CanvasPoint(const Object& object, Vec2 local = {}) const;
   // The point in `object`'s own pixels, wherever it lies (a drag leaving the slider).
   std::optional<Vec2> LocalPoint(const Object& object, Vec2 point) const;
-  // The topmost return button a tap on its centre would reach: what the back key presses.
+  // The topmost return button (or click area marked for the back key) a tap on its centre would
+  // reach: what the back key presses.
   Object* BackButton() const;
   // The first of `centres` where a box of `size` covers no running click area; the first when
   // every one covers some.

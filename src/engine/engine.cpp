@@ -56,6 +56,9 @@ Engine::FrameDue Engine::NextFrameDue() const {
   FrameDue due{false, routines.realTime};
   // Game time follows real time while the loop sleeps (nothing moves that a long frame would spoil).
   due.at = std::min(due.at, time_.RealTime() + (routines.gameTime - time_.GameTime()));
+  // Outside sources with timers of their own (an ad's countdown, a notification coming due).
+  if (auto source = EventSources::SecondsUntilDue())
+    due.at = std::min(due.at, time_.RealTime() + std::max(0.0, *source));
   due.soon = frameRequested_ || routines.nextFrame || !firstRuns_.empty() || SceneLoadPending() ||
              !pendingDestroy_.empty() || !pendingRemove_.empty() || !MainQueue::Empty() || due.at <= time_.RealTime();
   return due;
@@ -215,6 +218,9 @@ void Engine::ActivateAll(const std::vector<Object*>& roots) {
     if (tokens[i].expired() || !c->created_ || !c->enabled_ || c->running_ || c->destroyed_) continue;
     if (c->object().IsDestroyed() || !c->object().ActiveInHierarchy()) continue;
     c->running_ = true;
+    // Whatever it does every frame starts with the next one, even when it was switched on after
+    // this frame's moments (by a routine, a system or posted work).
+    frameRequested_ = true;
     c->OnEnabled();
     if (!c->firstRunDone_) QueueFirstRun(c);
   }

@@ -77,9 +77,10 @@ class Engine {
   const FrameTime& Time() const { return time_; }
 
   // Asked after a frame: whether the next one is needed `soon` (something moves or waits a frame:
-  // a frame was requested, a routine waits a frame or a condition, work was posted, a component
-  // awaits its first run, a scene is loading), otherwise the real time (the clock's) at which the
-  // earliest timed routine wait ends, infinity when none. Until then only input and work posted
+  // a frame was requested, a component was switched on, a routine waits a frame or a condition,
+  // work was posted, a component awaits its first run, a scene is loading), otherwise the real time
+  // (the clock's) at which the earliest timed routine wait or event source timer ends, infinity
+  // when none. Until then only input and work posted
   // from other threads change anything, so the app's loop may sleep.
   struct FrameDue {
     bool soon = false;

@@ -11,6 +11,7 @@ struct LogState {
   std::map<int, Log::Sink> sinks;
   int nextId = 1;
   bool console = true;
+  LogLevel consoleLevel = LogLevel::Info;
 };
 
 LogState& State() {
@@ -26,7 +27,7 @@ void Write(LogLevel level, std::string_view line) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     for (auto& [id, sink] : s.sinks) sinks.push_back(sink);
-    console = s.console;
+    console = s.console && level >= s.consoleLevel;
   }
   if (console && level != LogLevel::Debug) {
     FILE* out = level == LogLevel::Info ? stdout : stderr;
@@ -115,6 +116,12 @@ void Log::SetConsole(bool on) {
   auto& s = State();
   std::lock_guard lock(s.mutex);
   s.console = on;
+}
+
+void Log::SetConsoleLevel(LogLevel lowest) {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  s.consoleLevel = lowest;
 }
 
 LogCapture::LogCapture() {

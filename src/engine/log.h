@@ -22,6 +22,8 @@ class Log {
   static void RemoveSink(int id);
   // Lines are also written to stdout/stderr unless muted (tests mute to keep output short).
   static void SetConsole(bool on);
+  // The least level the console shows (Info by default; Warning keeps a terminal quiet).
+  static void SetConsoleLevel(LogLevel lowest);
 
   // Outside text (payloads, typed codes, server messages) as it may be logged: control characters
   // and bytes that are not UTF-8 become \xNN, so no input can start a line of its own or garble the

@@ -8,6 +8,7 @@
 #include "profile/ui_data_experience.h"
 #include "profile/ui_data_premium_credits.h"
 #include "profile/ui_data_rank.h"
+#include "profile/ui_rank_up.h"
 
 void RegisterProfileComponents() {
   Registry::Add<GameDataManager>("GameDataManager");
@@ -15,6 +16,7 @@ void RegisterProfileComponents() {
   Registry::Add<UiDataPremiumCredits>("UiDataPremiumCredits");
   Registry::Add<UiDataExperience>("UiDataExperience");
   Registry::Add<UiDataRank>("UiDataRank");
+  Registry::Add<UiRankUp>("UiRankUp");
   Registry::Add<InfoPlayerTopBarManager>("InfoPlayerTopBarManager");
   Registry::Add<PanelDebug>("PanelDebug");
   Registry::Add<PrivacyPolicyController>("PrivacyPolicyController");

@@ -11,6 +11,7 @@
 #include "scanning/tracked_image.h"
 #include "scanning/tracked_image_manager.h"
 #include "scanning/ui_ar_manager.h"
+#include "scanning/ui_box_info.h"
 #include "scanning/ui_print_sheets.h"
 #include "scanning/ui_qr_manager.h"
 
@@ -26,5 +27,6 @@ void RegisterScanningComponents() {
   Registry::Add<ImageTrackerManager>("ImageTrackerManager");
   Registry::Add<UiARManager>("UiARManager");
   Registry::Add<UiPrintSheets>("UiPrintSheets");
+  Registry::Add<UiBoxInfo>("UiBoxInfo");
   QRScannerManager::makeDefaultReader = [] { return std::make_shared<QRCodeReader>(); };
 }

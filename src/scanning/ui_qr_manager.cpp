@@ -18,6 +18,7 @@ void UiQRManager::Describe(TypeBuilder<UiQRManager>& t) {
   t.Needs<IAudio>()
       .Field("codeparsed", &UiQRManager::codeparsed)
       .Field("codeNumb", &UiQRManager::codeNumb)
+      .Field("typedInput", &UiQRManager::typedInput)
       .Field("scanButtonText", &UiQRManager::scanButtonText)
       .Hook("OnEventQRFound", &UiQRManager::OnEventQRFound)
       .Hook("OnEventQRMissed", &UiQRManager::OnEventQRMissed)
@@ -38,6 +39,12 @@ void UiQRManager::OnCreated() {
 }
 
 void UiQRManager::OnEnabled() {
+  // The last code led to its challenge: the next one is typed from scratch.
+  if (foundSinceShown_) {
+    foundSinceShown_ = false;
+    if (typedInput) typedInput->SetValue("");
+    CodeSerialClear();
+  }
   // The catalogue holds the reader of the active scanner screen.
   if (auto* catalogue = QRScannerManager::Instance()) catalogue->QRReader = QRReader;
   session_.Open(
@@ -132,6 +139,7 @@ bool UiQRManager::OnFound(const std::optional<std::string>&, const std::string& 
     SetText("¡Codigo encontrado!");
     Vibrate();
     OnEventQRFound.Raise();
+    foundSinceShown_ = true;
     if (catalogue->OnQRFound.HasListeners()) catalogue->OnQRFound.Invoke(*record);
     SetOnFoundEffects();
     return true;

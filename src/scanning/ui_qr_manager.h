@@ -13,6 +13,7 @@
 #include "scanning/scanner_session.h"
 #include "toolkit/image.h"
 #include "toolkit/label.h"
+#include "toolkit/text_input.h"
 
 class UiQRManager : public Component {
  public:
@@ -23,6 +24,8 @@ class UiQRManager : public Component {
   Hook<> OnEventQRMissed;
   Ref<Label> codeparsed;
   std::vector<Ref<Label>> codeNumb;
+  // The field the code is typed in: empty again when the screen comes back after a found challenge.
+  Ref<TextInput> typedInput;
   // The scan button's label, which says what a press does: start a scan, or stop the running one.
   Ref<Label> scanButtonText;
 
@@ -58,5 +61,6 @@ class UiQRManager : public Component {
 
   std::vector<std::string> maincodes;
   std::optional<RoutineHandle> startRoutine_;
+  bool foundSinceShown_ = false;
   ScannerSession session_{resultText, image};
 };

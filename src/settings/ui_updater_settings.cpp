@@ -6,8 +6,12 @@
 
 #include "engine/log.h"
 #include "engine/registry.h"
+#include "engine/service.h"
+#include "engine/translation.h"
+#include "platform/device/device.h"
 #include "profile/game_data_manager.h"
 #include "settings/updater_sound_manager.h"
+#include "toolkit/label.h"
 #include "toolkit/popup_list.h"
 #include "toolkit/slider.h"
 #include "toolkit/toggle.h"
@@ -37,6 +41,8 @@ void UiUpdaterSettings::OnCreated() {
   Initialize();
   if (auto* relay = UpdaterSoundManager::Instance()) relay->Initialize();
   ShowLanguage();
+  if (vibrationNote && !Service<IDevice>::Get().CanVibrate())
+    vibrationNote->SetText(N_("Este dispositivo no puede vibrar; tu preferencia se guarda igualmente."));
 }
 
 void UiUpdaterSettings::OnEnabled() {
@@ -152,12 +158,14 @@ void UiUpdaterSettings::SaveSettings() {
 }
 
 void UiUpdaterSettings::Describe(TypeBuilder<UiUpdaterSettings>& t) {
+  t.Needs<IDevice>();
   t.Field("sliderVolume", &UiUpdaterSettings::sliderVolume)
       .Field("sliderSFXVolume", &UiUpdaterSettings::sliderSFXVolume)
       .Field("muteMusic", &UiUpdaterSettings::muteMusic)
       .Field("muteSFX", &UiUpdaterSettings::muteSFX)
       .Field("vibration", &UiUpdaterSettings::vibration)
       .Field("lang", &UiUpdaterSettings::lang)
+      .Field("vibrationNote", &UiUpdaterSettings::vibrationNote)
       .Op("TriggerMusicVolume", &UiUpdaterSettings::TriggerMusicVolume)
       .Op("TriggerSFXVolume", &UiUpdaterSettings::TriggerSFXVolume)
       .Op("TriggerMUTEMUSIC", &UiUpdaterSettings::TriggerMUTEMUSIC)

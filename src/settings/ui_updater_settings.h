@@ -8,6 +8,7 @@
 #include "engine/component.h"
 #include "engine/ref.h"
 
+class Label;
 class PopupList;
 class Slider;
 class Toggle;
@@ -22,6 +23,8 @@ class UiUpdaterSettings : public Component {
   Ref<Toggle> muteSFX;
   Ref<Toggle> vibration;
   Ref<PopupList> lang;
+  // What the vibration setting does here; says so when the device cannot vibrate at all.
+  Ref<Label> vibrationNote;
 
   // For the widgets' change events: read the widget, pass its value on.
   void TriggerMusicVolume();

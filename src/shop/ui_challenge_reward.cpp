@@ -8,6 +8,7 @@
 #include "play/counter_manager.h"
 #include "profile/game_data_manager.h"
 #include "toolkit/label.h"
+#include "video/video_player_manager.h"
 
 void UiChallengeReward::OnEnabled() {
   if (counter) countdownEnded_ = counter->OnEndCount.Subscribe([this] { Pay(); });
@@ -16,6 +17,12 @@ void UiChallengeReward::OnEnabled() {
 void UiChallengeReward::Pay() {
   auto* data = GameDataManager::Instance();
   if (!data) return;
+  auto* screen = VideoPlayerManager::Instance();
+  if (!screen || !screen->ClaimChallengeReward()) {
+    Log::Info("Challenge reward: already paid for this challenge");
+    if (rewardText) rewardText->SetText(screen && screen->challengeDraws > 0 ? N_("Este reto ya dio su premio") : "");
+    return;
+  }
   // A reward never takes anything away, whatever the scene set.
   const int exp = std::max(experience, 0), gain = std::max(credits, 0);
   data->UpdateExperience(exp);

@@ -1,6 +1,7 @@
 #pragma once
 // Pays a finished challenge countdown: experience and credits through the game data manager, then
-// stores the player record and shows what was earned. Listens to its countdown's end while enabled.
+// stores the player record and shows what was earned; once for each challenge drawn, however many
+// countdowns end on it. Listens to its countdown's end while enabled.
 #include <string>
 
 #include "engine/callback.h"

@@ -18,10 +18,16 @@ void UiConfirmPurchase::OnDisabled() {
   if (GameDataManager::Instance()) skinSelected_.Reset();
 }
 
+void UiConfirmPurchase::Ask(const char* question, const char* button) {
+  if (title) title->SetText(question);
+  if (buyLabel) buyLabel->SetText(button);
+}
+
 void UiConfirmPurchase::Initialize(UiPurchaseItem& itemStore) {
   item = &itemStore;
   const DataStoreItem* shown = itemStore.dataitem.get();
   if (!shown) return;
+  Ask("¿Confirmar la compra?", "Confirmar");
   if (itemName) itemName->SetText(shown->nameitem);
   if (itemSprite) itemSprite->spriteName = shown->spritename;
   // Unlike the widget's own label, the credits prefix here ends with a space.
@@ -36,7 +42,14 @@ void UiConfirmPurchase::UseSkin(UiPurchaseSkin& skin) {
   auto* data = GameDataManager::Instance();
   auto* record = dynamic_cast<const DataSkin*>(skin.dataitem.get());
   if (!data || !record || !data->dataPlayer.isSkinPurchased(*record)) return;
-  if (itemPrice) itemPrice->SetText(data->dataPlayer.currentskin == record->id ? N_("using") : N_("use"));
+  const bool inUse = data->dataPlayer.currentskin == record->id;
+  if (itemPrice) itemPrice->SetText(inUse ? N_("using") : N_("use"));
+  if (item == &skin) {
+    if (inUse)
+      Ask(N_("Ya usas este aspecto"), N_("Vale"));
+    else
+      Ask(N_("¿Usar este aspecto?"), N_("Usar"));
+  }
 }
 
 void UiConfirmPurchase::ReinitializeItem() {
@@ -55,6 +68,8 @@ void UiConfirmPurchase::Describe(TypeBuilder<UiConfirmPurchase>& t) {
       .Field("itemName", &UiConfirmPurchase::itemName)
       .Field("itemSprite", &UiConfirmPurchase::itemSprite)
       .Field("itemPrice", &UiConfirmPurchase::itemPrice)
+      .Field("title", &UiConfirmPurchase::title)
+      .Field("buyLabel", &UiConfirmPurchase::buyLabel)
       .Hook("OnPurchaseIntent", &UiConfirmPurchase::OnPurchaseIntent)
       .Op("ReinitializeItem", &UiConfirmPurchase::ReinitializeItem)
       .Op("Buy", &UiConfirmPurchase::Buy);

@@ -1,7 +1,8 @@
 #pragma once
 // The purchase confirmation: repeats the pressed widget's picture, name and price, and its buy
 // button runs that widget's purchase check. For an owned skin the price reads "use" / "using",
-// following the skin chosen while the panel is enabled.
+// following the skin chosen while the panel is enabled, and the question is whether to use it, not
+// to buy it.
 #include "engine/callback.h"
 #include "engine/component.h"
 #include "engine/hook.h"
@@ -20,6 +21,8 @@ class UiConfirmPurchase : public Component {
   Ref<Label> itemName;
   Ref<Sprite> itemSprite;
   Ref<Label> itemPrice;
+  Ref<Label> title;         // the question asked
+  Ref<Label> buyLabel;      // what the buy button does
   Hook<> OnPurchaseIntent;  // after every buy press, whatever the check decided
 
   void Initialize(UiPurchaseItem& itemStore);
@@ -34,5 +37,7 @@ class UiConfirmPurchase : public Component {
   void OnDisabled() override;
 
  private:
+  // The question and the buy button's word: to buy, to use an owned skin, or the one in use.
+  void Ask(const char* question, const char* button);
   Subscription skinSelected_;
 };

@@ -24,7 +24,7 @@ Vec2 ClickArea::EffectiveSize() const {
 }
 
 void ClickArea::Describe(TypeBuilder<ClickArea>& t) {
-  t.Field("size", &ClickArea::size).Op("Click", &ClickArea::Click);
+  t.Field("size", &ClickArea::size).Field("backKey", &ClickArea::backKey).Op("Click", &ClickArea::Click);
 }
 
 bool ClickObject(Object& object) {

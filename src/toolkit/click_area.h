@@ -17,6 +17,9 @@ class ClickHandler {
 class ClickArea : public Component {
  public:
   Vec2 size{0, 0};  // zero: the size of the widget on the same object
+  // The back key (Escape) clicks it when a tap on it would reach it: the close of a view that
+  // carries no return button (an ad's "Cerrar").
+  bool backKey = false;
   std::function<void()> listener;
   // Held down: a press began on it and has not been released (input sets it, the renderer shows it).
   bool pressed = false;

@@ -15,6 +15,7 @@ std::string TextInput::Filter(const std::string& v) const {
     for (char c : v)
       if (c != '\n' && c != '\r') out += c;
   }
+  if (upperCase) out = utf8::Upper(out);
   // The limit counts characters, not bytes: Spanish text has accents.
   if (characterLimit > 0 && utf8::Length(out) > static_cast<size_t>(characterLimit))
     out = utf8::Prefix(out, static_cast<size_t>(characterLimit));
@@ -51,6 +52,7 @@ void TextInput::OnDestroyed() {
 void TextInput::Describe(TypeBuilder<TextInput>& t) {
   t.Field("characterLimit", &TextInput::characterLimit)
       .Field("digitsOnly", &TextInput::digitsOnly)
+      .Field("upperCase", &TextInput::upperCase)
       .Field("placeholder", &TextInput::placeholder)
       .Field("fontSize", &TextInput::fontSize)
       .Property("value", &TextInput::value, &TextInput::SetValue)

@@ -11,6 +11,7 @@ class TextInput : public Widget, public ClickHandler {
  public:
   int characterLimit = 0;   // 0: no limit
   bool digitsOnly = false;  // typed characters other than 0-9 are dropped
+  bool upperCase = false;   // letters show (and are kept) in upper case as they are typed
   std::string placeholder;
   int fontSize = 28;
   Hook<std::string> OnChange;

@@ -5,6 +5,6 @@
 void ReturnButton::Returnscreen() {
   if (!IsRunning()) return;
   auto token = AliveToken();
-  ClickObject(object());
+  if (press) ClickObject(object());
   if (!token.expired()) OnReturn.Raise();
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Marks the button that leaves the screen it is on ("Volver", "Menú"): the back key presses the
-// topmost one a tap could reach, so back and the button always agree.
+// Marks the button that leaves the screen it is on ("Volver", "Menú", a dialog's "Cancelar"): the back
+// key presses the topmost one a tap could reach, so back and the button agree. With `press` off the
+// back key only raises OnReturn: the main menu's back asks before quitting, where "Salir" quits.
 #include "engine/component.h"
 #include "engine/hook.h"
 #include "engine/registry.h"
@@ -8,9 +9,12 @@
 class ReturnButton : public Component {
  public:
   Hook<> OnReturn;
-  // Presses the button (its click area, as a tap would), then raises OnReturn.
+  bool press = true;
+  // Presses the button (its click area, as a tap would) unless `press` is off, then raises OnReturn.
   void Returnscreen();
   static void Describe(TypeBuilder<ReturnButton>& t) {
-    t.Hook("OnReturn", &ReturnButton::OnReturn).Op("Returnscreen", &ReturnButton::Returnscreen);
+    t.Field("press", &ReturnButton::press)
+        .Hook("OnReturn", &ReturnButton::OnReturn)
+        .Op("Returnscreen", &ReturnButton::Returnscreen);
   }
 };

@@ -1,5 +1,7 @@
 #include "video/media_player.h"
 
+#include <algorithm>
+
 #include "engine/log.h"
 #include "engine/service.h"
 #include "engine/translation.h"
@@ -18,7 +20,13 @@ MediaPlayer::~MediaPlayer() = default;
 void MediaPlayer::OnCreated() {
   player_ = Service<IVideoPlayers>::Get().Create();
   player_->SetLooping(m_bLoop);
-  player_->onPrepared = [this] { OnReady.Raise(); };
+  player_->onPrepared = [this] {
+    if (cue_) {
+      cue_ = false;
+      return;
+    }
+    OnReady.Raise();
+  };
   player_->onEndReached = [this] { OnEnd.Raise(); };
   player_->onError = [this](const std::string& message) {
     Log::Error(message);
@@ -53,6 +61,7 @@ void MediaPlayer::Fail(const std::string& text) {
 
 void MediaPlayer::Load(const std::string& address) {
   lastDownload_.clear();
+  cue_ = false;
   if (download_) StopRoutine(download_);
   download_ = 0;
   ShowStatus({});
@@ -65,7 +74,7 @@ void MediaPlayer::LoadAddress(const std::string& address) {
   if (!player_) return;
   player_->SetLooping(m_bLoop);
   player_->SetSource(m_strFileName);
-  if (m_bAutoPlay)
+  if (m_bAutoPlay && !cue_)
     player_->Play();
   else
     player_->Prepare();
@@ -93,6 +102,16 @@ void MediaPlayer::UnLoad() {
 void MediaPlayer::SeekTo(int position) {
   if (player_) player_->SeekPercent(position);
 }
+
+void MediaPlayer::SeekBy(double seconds) {
+  if (!player_) return;
+  const double duration = player_->DurationSeconds();
+  double target = player_->PositionSeconds() + seconds;
+  if (duration > 0) target = std::min(target, duration);
+  player_->SeekSeconds(std::max(0.0, target));
+}
+
+double MediaPlayer::GetCurrentSeekSeconds() const { return player_ ? player_->PositionSeconds() : 0; }
 
 void MediaPlayer::SetSeekBarValue(float fraction) {
   if (player_) player_->SeekPercent(double(fraction) * 100.0);
@@ -128,7 +147,39 @@ std::string MediaPlayer::StateName() const {
   return "NOT_READY";
 }
 
-void MediaPlayer::DownloadAndLoad(const std::string& url) {
+std::string MediaPlayer::StateText() const {
+  switch (GetCurrentState()) {
+    case VideoState::NotReady:
+      return "cargándose";
+    case VideoState::Ready:
+      return "listo";
+    case VideoState::Playing:
+      return "reproduciéndose";
+    case VideoState::Paused:
+      return "en pausa";
+    case VideoState::Stopped:
+      return "parado";
+    case VideoState::End:
+      return "terminado";
+    case VideoState::Error:
+      return "con un error";
+  }
+  return "cargándose";
+}
+
+std::string MediaPlayer::SourceText() const {
+  if (m_strFileName.empty()) return "sin vídeo";
+  return m_strFileName.rfind("file://", 0) == 0 ? "desde la copia guardada en este equipo"
+                                                : "directamente desde la tienda de vídeos";
+}
+
+void MediaPlayer::DownloadAndCue(const std::string& url) { StartDownload(url, true); }
+
+void MediaPlayer::DownloadAndLoad(const std::string& url) { StartDownload(url, false); }
+
+void MediaPlayer::StartDownload(const std::string& url, bool cue) {
+  // Set first: a copy in the cache loads before the routine's first wait.
+  cue_ = cue;
   lastDownload_ = url;
   errorText_.clear();
   // The latest request wins: an earlier download still running would load over it.
@@ -137,6 +188,7 @@ void MediaPlayer::DownloadAndLoad(const std::string& url) {
 }
 
 void MediaPlayer::Retry() {
+  cue_ = false;
   if (!lastDownload_.empty()) {
     DownloadAndLoad(lastDownload_);
   } else if (!m_strFileName.empty()) {
@@ -188,6 +240,9 @@ void MediaPlayer::Describe(TypeBuilder<MediaPlayer>& t) {
       .Property("seekBarValue", &MediaPlayer::GetSeekBarValue)
       .Property("errorText", &MediaPlayer::ErrorText)
       .Property("seekPercent", &MediaPlayer::GetCurrentSeekPercent)
+      .Property("seekSeconds", &MediaPlayer::GetCurrentSeekSeconds)
+      .Property("stateText", &MediaPlayer::StateText)
+      .Property("sourceText", &MediaPlayer::SourceText)
       .Hook("OnReady", &MediaPlayer::OnReady)
       .Hook("OnEnd", &MediaPlayer::OnEnd)
       .Hook("OnVideoError", &MediaPlayer::OnVideoError)
@@ -197,6 +252,7 @@ void MediaPlayer::Describe(TypeBuilder<MediaPlayer>& t) {
       .Op("Stop", &MediaPlayer::Stop)
       .Op("UnLoad", &MediaPlayer::UnLoad)
       .Op("SeekTo", &MediaPlayer::SeekTo)
+      .Op("SeekBy", &MediaPlayer::SeekBy)
       .Op("SetSeekBarValue", &MediaPlayer::SetSeekBarValue)
       .Op("DownloadAndLoad", &MediaPlayer::DownloadAndLoad)
       .Op("Retry", &MediaPlayer::Retry);

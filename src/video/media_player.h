@@ -36,13 +36,24 @@ class MediaPlayer : public Component {
   void UnLoad();  // stops and closes the file; the address stays
   // Positions are percent of the duration; values outside 0..100 go to the start or the end.
   void SeekTo(int position);
+  // From where the video is (or where the last seek goes), by `seconds`, within the video; exact,
+  // paused too.
+  void SeekBy(double seconds);
+  double GetCurrentSeekSeconds() const;
   void SetSeekBarValue(float fraction);  // seek to a played fraction, 0 to 1
   float GetSeekBarValue() const;         // played fraction, 0 to 1
   int GetCurrentSeekPercent() const;
   VideoState GetCurrentState() const;
   std::string StateName() const;
+  // The state and where the video comes from, in the words a player reads ("reproduciéndose",
+  // "desde la copia guardada en este equipo").
+  std::string StateText() const;
+  std::string SourceText() const;
   // Rule B of the cache: loads the stored copy of url, downloading and storing it first when missing.
   void DownloadAndLoad(const std::string& url);
+  // The same, but the video stops on its first picture and no OnReady is raised: put back on screen
+  // for a later Play.
+  void DownloadAndCue(const std::string& url);
   // The last load or download-and-load again, after an error.
   void Retry();
   // Why the last video could not be loaded, in Spanish; empty while there is no error.
@@ -57,6 +68,7 @@ class MediaPlayer : public Component {
   void OnFrame() override;
 
  private:
+  void StartDownload(const std::string& url, bool cue);
   Routine DownloadAndLoadRoutine(std::string url);
   void ShowFrame();
   void LoadAddress(const std::string& address);
@@ -66,5 +78,6 @@ class MediaPlayer : public Component {
   std::uint64_t shownSerial_ = 0;
   RoutineHandle download_ = 0;
   std::string lastDownload_;  // the url of the last download-and-load; empty after a plain load
+  bool cue_ = false;          // the load under way stops on its first picture, quietly
   std::string errorText_;
 };

@@ -1,5 +1,7 @@
 #include "video/video_player_manager.h"
 
+#include <cmath>
+
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/translation.h"
@@ -38,6 +40,7 @@ void VideoPlayerManager::SetCurrent(const QRCodeData& code) {
 }
 
 void VideoPlayerManager::SetVideoURL(const QRCodeData& code) {
+  if (code.typecode != "instruction" && !code.id.empty()) ++challengeDraws;
   SetCurrent(code);
   ShowChallenge(code);
   Log::Info("Setting Code");
@@ -112,21 +115,36 @@ void VideoPlayerManager::StopVideo() {
     ctrl_videoplayer->UnLoad();
   }
   StopBar();
+  ShowDrawnChallenge();
 }
 
-void VideoPlayerManager::Fwd10() {
+void VideoPlayerManager::ShowDrawnChallenge() {
+  if (codeQR.typecode != "instruction" || lastChallenge.id.empty()) return;
+  StopBar();
+  SetCurrent(lastChallenge);
+  ShowChallenge(lastChallenge);
+  HideVideoError();
+  if (bar) bar->fillAmount = 0;
+  if (ctrl_videoplayer) ctrl_videoplayer->DownloadAndCue(lastChallenge.url);
+}
+
+void VideoPlayerManager::Fwd10() { Skip(10); }
+
+void VideoPlayerManager::Rwd10() { Skip(-10); }
+
+// Ten seconds, not ten percent: what the buttons say. The media player keeps the seek within the
+// video; the bar shows where it goes at once, also while paused, when no progress routine runs.
+void VideoPlayerManager::Skip(int seconds) {
   if (!ctrl_videoplayer) return;
-  Log::Info(std::to_string(ctrl_videoplayer->GetCurrentSeekPercent() + 10));
-  ctrl_videoplayer->SeekTo(ctrl_videoplayer->GetCurrentSeekPercent() + 10);
+  Log::Info(std::to_string(static_cast<int>(std::floor(ctrl_videoplayer->GetCurrentSeekSeconds())) + seconds));
+  ctrl_videoplayer->SeekBy(seconds);
+  if (bar) bar->fillAmount = ctrl_videoplayer->GetSeekBarValue();
 }
 
-void VideoPlayerManager::Rwd10() {
-  if (!ctrl_videoplayer) return;
-  Log::Info(std::to_string(ctrl_videoplayer->GetCurrentSeekPercent() - 10));
-  ctrl_videoplayer->SeekTo(ctrl_videoplayer->GetCurrentSeekPercent() - 10);
+void VideoPlayerManager::Ended() {
+  Log::Info("VideoEnded");
+  ShowDrawnChallenge();
 }
-
-void VideoPlayerManager::Ended() { Log::Info("VideoEnded"); }
 
 void VideoPlayerManager::SharePage() {
   if (auto* services = MobileServicesManager::Instance()) services->SharingVideo();
@@ -186,6 +204,12 @@ void VideoPlayerManager::SetAutomaticTimerAndPlay(int timer) {
       if (auto* e = button->GetComponent<SimpleEvent>()) e->ExecuteEvent();
 }
 
+bool VideoPlayerManager::ClaimChallengeReward() {
+  if (challengeDraws == 0 || rewardClaimedFor_ == challengeDraws) return false;
+  rewardClaimedFor_ = challengeDraws;
+  return true;
+}
+
 // A button in the row is a child of the grid; one out of the row waits, hidden, under the grid's parent.
 void VideoPlayerManager::PlaceButton(Object* button, bool inRow) {
   if (!button) return;
@@ -233,6 +257,7 @@ void VideoPlayerManager::Describe(TypeBuilder<VideoPlayerManager>& t) {
       .Field("typevideocall", &VideoPlayerManager::typevideocall)
       .Field("codeQR", &VideoPlayerManager::codeQR)
       .Field("lastChallenge", &VideoPlayerManager::lastChallenge)
+      .Property("challengeDraws", [](const VideoPlayerManager& m) { return m.challengeDraws; })
       .Field("btn_qr", &VideoPlayerManager::btn_qr)
       .Field("btn_dice", &VideoPlayerManager::btn_dice)
       .Field("btn_6seg", &VideoPlayerManager::btn_6seg)
@@ -254,6 +279,7 @@ void VideoPlayerManager::Describe(TypeBuilder<VideoPlayerManager>& t) {
       .Op("ResumeVideo", &VideoPlayerManager::ResumeVideo)
       .Op("ToogleVideoState", &VideoPlayerManager::ToogleVideoState)
       .Op("StopVideo", &VideoPlayerManager::StopVideo)
+      .Op("ShowDrawnChallenge", &VideoPlayerManager::ShowDrawnChallenge)
       .Op("Fwd10", &VideoPlayerManager::Fwd10)
       .Op("Rwd10", &VideoPlayerManager::Rwd10)
       .Op("Ended", &VideoPlayerManager::Ended)

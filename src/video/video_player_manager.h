@@ -27,6 +27,9 @@ class VideoPlayerManager : public Singleton<VideoPlayerManager> {
   QRCodeData codeQR;
   // The last challenge shown (instruction videos aside): the countdown starts from its limit.
   QRCodeData lastChallenge;
+  // Challenges drawn so far (a box scanned or typed, a game button): instruction videos and the
+  // same challenge's video played again are no new draw.
+  int challengeDraws = 0;
   Ref<Object> btn_qr;
   Ref<Object> btn_dice;
   Ref<Object> btn_6seg;
@@ -61,10 +64,19 @@ class VideoPlayerManager : public Singleton<VideoPlayerManager> {
   void ShowVideoError();
   void RetryVideo();
 
+  // When an instruction video is on screen and a challenge was drawn: the challenge again (name,
+  // box, description, its video on its first picture, ready to play). Run when the instruction ends
+  // or is stopped, and bound to the buttons that leave it for the timer, the die or the scanner.
+  void ShowDrawnChallenge();
+
   void SetVideoType(const std::string& val);
   void SetVideoMenuPlayer();
   void SetAllTimer(bool val);
   void SetAutomaticTimerAndPlay(int timer);
+
+  // True once for each challenge drawn, false before any: its countdown reward is paid once,
+  // however many countdowns reach 0 on it.
+  bool ClaimChallengeReward();
 
   static void Describe(TypeBuilder<VideoPlayerManager>& t);
 
@@ -73,8 +85,10 @@ class VideoPlayerManager : public Singleton<VideoPlayerManager> {
   void ShowChallenge(const QRCodeData& code);
   void HideVideoError();
   void SetCurrent(const QRCodeData& code);
+  int rewardClaimedFor_ = 0;  // the draw whose reward was paid
   Routine BarVideo();
   void RestartBar();
+  void Skip(int seconds);
   void StopBar();
   void PlaceButton(Object* button, bool inRow);
   void Relayout();

@@ -44,14 +44,16 @@ print Canvas/PanelFinalBox/TopBar/PremiumCredits/Value.text
   EXPECT_EQ(Value(out, "Canvas/PanelFinalBox/TopBar/Credits/Value.text"), "0");
   EXPECT_TRUE(std::regex_search(Value(out, "AdRewarded/Countdown.text"), std::regex("^Recompensa en [0-9]+ s$")))
       << Value(out, "AdRewarded/Countdown.text");
-  EXPECT_EQ(Value(out, "Canvas/PanelFinalBox/Status.text"), "¡Recompensa conseguida! Ya está en tus créditos.") << out;
   EXPECT_EQ(first.output.find("Rewarded ad was skipped"), std::string::npos);
 
-  // Whatever the draw, the top bar shows what the panel says was paid.
+  // Whatever the draw, the top bar shows what the panel says was paid, in the same words.
   const std::string reward = Value(out, "Canvas/PanelFinalBox/Reward/Name.text");
   std::smatch m;
-  ASSERT_TRUE(std::regex_match(reward, m, std::regex("([0-9]+) (créditos|premium)"))) << reward;
-  const bool premium = m[2] == "premium";
+  ASSERT_TRUE(std::regex_match(reward, m, std::regex("([0-9]+) (créditos|créditos premium)"))) << reward;
+  const bool premium = m[2] == "créditos premium";
+  EXPECT_EQ(Value(out, "Canvas/PanelFinalBox/Status.text"),
+            "¡Premio conseguido! +" + reward + ", ya están en tu cuenta.")
+      << out;
   const std::string credits = premium ? "0" : m[1].str(), premiumCredits = premium ? m[1].str() : "0";
   // The top bar's values sit in the panel's copy of it: the first Value of the run was the one before.
   std::string after = out.substr(out.find("Canvas/PanelFinalBox/Reward/Name.text"));

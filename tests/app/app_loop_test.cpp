@@ -38,6 +38,12 @@ Routine ChangeAfter(Label* label, double seconds, bool gameTime) {
   label->SetText("later");
 }
 
+// Plays a tween back once its wait ends: switched on by a routine, after the frame's moments ran.
+Routine PlayBackAfter(PositionTween* tween, double seconds) {
+  co_await WaitGameTime{seconds};
+  tween->PlayReverse();
+}
+
 class AppLoopTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -60,12 +66,13 @@ class AppLoopTest : public ::testing::Test {
 
   // Waits as the app's loop asks, on the manual clock; an event due before the wait ends cuts it
   // short. Waiting for ever with nothing scripted is a test failure.
-  bool Wait(double seconds) {
+  bool Wait(double seconds, const std::function<void()>& beforeHandling) {
     asked.push_back(seconds);
     if (!events.empty() && events.front().first <= rt.clock.Now() + seconds) {
       auto [at, what] = std::move(events.front());
       events.pop_front();
       rt.clock.Advance(std::max(0.0, at - rt.clock.Now()));
+      beforeHandling();
       what();
       return true;
     }
@@ -99,7 +106,8 @@ class AppLoopTest : public ::testing::Test {
   Renderer renderer{session.renderer()};
   std::vector<double> asked;
   std::deque<std::pair<double, std::function<void()>>> events;
-  AppLoop loop{rt.engine, renderer, rt.clock, [this](double s) { return Wait(s); }, kFrame};
+  AppLoop loop{rt.engine, renderer, rt.clock,
+               [this](double s, const std::function<void()>& before) { return Wait(s, before); }, kFrame};
 };
 
 TEST_F(AppLoopTest, AStillScreenIsDrawnOnceAndThenTheLoopSleepsUntilSomethingComes) {
@@ -180,6 +188,27 @@ TEST_F(AppLoopTest, GameTimePassesWhileTheLoopSleepsButFramesStartingThenDoNotJu
   loop.Step();
   EXPECT_LT(tween->factor(), 0.1f);
   EXPECT_TRUE(tween->enabled());
+}
+
+TEST_F(AppLoopTest, WhatATapStartsCountsFromTheTapAndWhatARoutineSwitchesOnRunsWithNoInput) {
+  auto* label = Get<Label>("Canvas/Title");
+  auto* tween = Get<PositionTween>("Canvas/Box");
+  tween->PlayForward();
+  RunUntilStill();
+  ASSERT_EQ(rt.engine.Find("Canvas/Box")->transform.position.x, 300);
+  At(rt.clock.Now() + 30, [&] {
+    label->StartRoutine(ChangeAfter(label, 2, true));
+    label->StartRoutine(PlayBackAfter(tween, 1));
+  });
+  loop.Step();
+  const double tapped = rt.clock.Now();
+  EXPECT_EQ(label->text, "Quimbaro") << "the wait began at the tap, not at the frame before the pause";
+  // The tween the routine starts a second later moves on every frame until it ends half a second on.
+  while (rt.engine.Find("Canvas/Box")->transform.position.x > -300 && rt.clock.Now() - tapped < 5) loop.Step();
+  EXPECT_NEAR(rt.clock.Now() - tapped, 1.5, 2 * kFrame);
+  RunUntilStill();
+  EXPECT_EQ(label->text, "later");
+  EXPECT_NEAR(rt.clock.Now() - tapped, 2, 2 * kFrame);
 }
 
 TEST_F(AppLoopTest, AToastIsShownAtOnceFadesOutAndGoes) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include "app/app_options.h"
@@ -93,6 +96,35 @@ TEST(CommandLine, HelpAndVersionEndTheRunWithSuccess) {
   auto version = Parse({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_NE(version.out.find("quimbaro "), std::string::npos);
+}
+
+// What --help lists, the manual page and the README's option table list too.
+TEST(CommandLine, EveryOptionOfTheHelpIsInTheManualAndTheReadme) {
+  auto help = Parse({"--help"});
+  ASSERT_EQ(help.status, 0);
+  auto read = [](const char* file) {
+    std::ifstream in(std::string(QB_SOURCE_DIR) + "/" + file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string manual = read("packaging/quimbaro.6"), readme = read("README.md");
+  std::set<std::string> options;
+  const std::regex option("--[a-z][a-z-]*");
+  for (auto it = std::sregex_iterator(help.out.begin(), help.out.end(), option); it != std::sregex_iterator(); ++it)
+    options.insert(it->str());
+  ASSERT_GE(options.size(), 10u) << help.out;
+  EXPECT_TRUE(options.count("--verbose"));
+  for (const std::string& o : options) {
+    // The manual writes every dash as \-.
+    std::string roff;
+    for (char c : o) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_NE(manual.find(roff), std::string::npos) << o << " is not in packaging/quimbaro.6";
+    bool inTable = false;
+    std::istringstream lines(readme);
+    for (std::string line; std::getline(lines, line);)
+      inTable |= line.rfind("| ", 0) == 0 &&
+                 (line.find("`" + o + "`") != std::string::npos || line.find("`" + o + " ") != std::string::npos);
+    EXPECT_TRUE(inTable) << o << " is not in the README's option table";
+  }
 }
 
 // The values that used to end in an uncaught exception, through the real binary.

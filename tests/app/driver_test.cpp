@@ -218,20 +218,23 @@ TEST(AppBinary, TheShareUrlIsCheckedAndIsWhatTheShareButtonsCopy) {
   EXPECT_NE(r.output.find("No clipboard to share tienda.quimbaro.es/caja"), std::string::npos) << r.output;
 }
 
-// What scripts/run shows on a machine without a display: the whole loop, told as it happens.
+// What scripts/run shows on a machine without a display (and here without a sound card): the whole
+// loop, told as it happens in plain Spanish.
 TEST(AppBinary, WithoutADisplayTheDemoPlaysARoundAndTellsIt) {
   TempDir dir;
   auto r = RunBinary("--data-dir " + (dir.path() / "data").string(),
-                     "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy");
+                     "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_AUDIODRIVER SDL_VIDEODRIVER=dummy");
   EXPECT_EQ(r.status, 0) << r.output;
   for (const char* step :
-       {"Sin pantalla: se juega la demostración", "Escáner: ¡Codigo encontrado!", "Reto sorteado: QVSITU00",
-        "Vídeo del reto, traído de la tienda de vídeos y guardado: file://", "Reproducción: PLAYING",
-        "Cuenta atrás preparada en 6.", "Cuenta atrás: 1\n", "¡Tiempo! La cuenta atrás ha terminado en 0.",
-        "El dado cae en el "})
+       {"Sin pantalla: se juega la demostración en la terminal.\nQuimbaro: una ronda de demostración.\n",
+        "Escáner: ¡Codigo encontrado!", "Reto sorteado: QVSITU00",
+        "tienda de vídeos: se reproduce desde la copia guardada en este equipo.",
+        "El vídeo está reproduciéndose y va por el ", "Cuenta atrás preparada en 6.", "Cuenta atrás: 1\n",
+        "¡Tiempo! La cuenta atrás ha terminado en 0.", "El dado cae en el "})
     EXPECT_NE(r.output.find(step), std::string::npos) << step << "\n" << r.output;
   EXPECT_TRUE(std::regex_search(r.output, std::regex("El dado cae en el [1-6]\\."))) << r.output;
-  for (const char* noise : {"Camera is not ready yet.", "Video error", "Camera: ", "WARN"})
+  for (const char* noise : {"Camera is not ready yet.", "Video error", "Camera: ", "WARN", "file://", "%2F", "PLAYING",
+                            "ALSA", "Audio: ", "/scripts/demo.txt"})
     EXPECT_EQ(r.output.find(noise), std::string::npos) << noise << "\n" << r.output;
 }
 

@@ -7,8 +7,11 @@
 #include "app_fixture.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/utf8.h"
 #include "platform/physics/bullet/bullet_world.h"
 #include "platform/physics/physics_system.h"
+#include "toolkit/label.h"
+#include "toolkit/sprite.h"
 
 namespace {
 class FlowTest : public ::testing::Test {
@@ -93,6 +96,55 @@ TEST_F(FlowTest, ATypedSerialPlaysItsChallengeThroughTheCacheAndASecondRunNeedsN
   Random::Seed(7);
   Run(script);
   EXPECT_EQ(log.Count("Store GET "), 0) << "the second play comes from the cache";
+}
+
+TEST_F(FlowTest, ACodeTypedInLowerCaseShowsInCapitalsAndTheScannerComesBackEmptyAfterItsChallenge) {
+  driver.SetRealTimePacing(false);  // the video may come or not: nothing here waits for it
+  std::string out =
+      Run("scene 2-MainGameScreen\nframes 2\ntype Canvas/QRScannerPanel/Serial/Input qv24451mr3\n"
+          "print Canvas/QRScannerPanel/Serial/Input.value\nprint Canvas/QRScannerPanel/Serial/Boxes/Box0/Char.text\n"
+          "tap Canvas/QRScannerPanel/Serial/Search\nwait 4\nprint @UiQRManager.resultText\n"
+          "tap Canvas/VideoScreen/Actions/Qr\nframes 2\nprint Canvas/QRScannerPanel/Serial/Input.value\n"
+          "print Canvas/QRScannerPanel/Serial/Boxes/Box0/Char.text\ntype Canvas/QRScannerPanel/Serial/Input qv8\n"
+          "print Canvas/QRScannerPanel/Serial/Boxes/Box2/Char.text\n");
+  EXPECT_EQ(out,
+            "Canvas/QRScannerPanel/Serial/Input.value=QV24451MR3\n"
+            "Canvas/QRScannerPanel/Serial/Boxes/Box0/Char.text=Q\n"
+            "@UiQRManager.resultText=¡Codigo encontrado!\n"
+            "Canvas/QRScannerPanel/Serial/Input.value=\n"
+            "Canvas/QRScannerPanel/Serial/Boxes/Box0/Char.text=\n"
+            "Canvas/QRScannerPanel/Serial/Boxes/Box2/Char.text=8\n");
+  EXPECT_FALSE(log.Contains("reached")) << "every tap reached its button";
+}
+
+TEST_F(FlowTest, TappingABoxCircleOnTheScannerTellsWhatThatBoxsChallengesAre) {
+  driver.SetRealTimePacing(false);
+  Run("scene 2-MainGameScreen\nframes 2\n");
+  struct Box {
+    const char* circle;
+    const char* name;
+    const char* colour;  // boxes.json's
+  } boxes[] = {{"Situacion", "Situación", "#1f5fa8"},
+               {"Silaba", "Sílaba", "#23895a"},
+               {"Categoria", "Categoría", "#7d3fa3"},
+               {"Unatras", "Una tras otra", "#c0392b"}};
+  for (const Box& b : boxes) {
+    SCOPED_TRACE(b.name);
+    Run(std::string("tap Canvas/QRScannerPanel/Boxes/") + b.circle + "\nframes 2\n");
+    Object* card = rt.engine.Find("Canvas/QRScannerPanel/BoxInfo");
+    ASSERT_TRUE(card->ActiveInHierarchy());
+    EXPECT_EQ(card->FindChild("Title")->GetComponent<Label>()->text, b.name);
+    EXPECT_GT(utf8::Length(card->FindChild("Line")->GetComponent<Label>()->text), 20u);
+    EXPECT_EQ(card->GetComponent<Sprite>()->color, nlohmann::json(b.colour).get<Color>());
+  }
+  Run("wait 6.5\n");
+  EXPECT_FALSE(rt.engine.Find("Canvas/QRScannerPanel/BoxInfo")->ActiveInHierarchy()) << "it goes by itself";
+  Run("tap Canvas/QRScannerPanel/Boxes/Silaba\nframes 2\ntap Canvas/QRScannerPanel/BoxInfo\nframes 2\n");
+  EXPECT_FALSE(rt.engine.Find("Canvas/QRScannerPanel/BoxInfo")->ActiveInHierarchy()) << "a tap on it closes it";
+  Run("tap Canvas/QRScannerPanel/Boxes/Silaba\nframes 2\nback\nframes 2\n");
+  EXPECT_FALSE(rt.engine.Find("Canvas/QRScannerPanel/BoxInfo")->ActiveInHierarchy()) << "so does back";
+  EXPECT_TRUE(rt.engine.Find("Canvas/QRScannerPanel")->ActiveInHierarchy()) << "and only it";
+  EXPECT_FALSE(log.Contains("reached"));
 }
 
 TEST_F(FlowTest, AnInstructionVideoDownloadedOnceLoadsFromItsPathTheSecondTime) {

@@ -3,6 +3,7 @@
 // asked) and as the binary.
 #include "app/app_options.h"
 #include "app/backends.h"
+#include "app/screen_layout.h"
 #include "app_fixture.h"
 #include "engine/log.h"
 #include "platform/physics/bullet/bullet_world.h"
@@ -10,6 +11,7 @@
 #include "platform/savegame/save_game_store.h"
 #include "platform/sharing/recording_mobile_services.h"
 #include "profile/data_game.h"
+#include "services/ads/advertising_manager.h"
 
 namespace {
 
@@ -114,6 +116,33 @@ TEST_F(SettingsFlowTest, MutesStoreAtOnceAndTheVibrationFlagSurvivesReopening) {
             "Canvas/PanelSettings/Vibration/Toggle.value=true\nCanvas/PanelSettings/Effects/Mute.value=true\n"
             "@GameDataManager.dataGame.vibration=true\n");
   EXPECT_TRUE(rt.audio.EffectsMuted());
+}
+
+TEST_F(SettingsFlowTest, PrivacidadOpensItsQuestionOverTheScreenAtOnceAndTheAnswerLeavesTheScreenOpen) {
+  Run(std::string(kPastTutorial) + "tap Canvas/Settings\nframes 2\ntap Canvas/PanelSettings/Privacy\nframes 2\n");
+  Object* decline = rt.engine.Find("Canvas/Consent/Dialog/Decline");
+  ASSERT_TRUE(decline && decline->ActiveInHierarchy());
+  ScreenLayout layout(rt.engine);
+  EXPECT_EQ(layout.TapTarget(*layout.CanvasPoint(*decline)), decline) << "on top of the settings, not under them";
+  log.Clear();
+  Run("tap Canvas/Consent/Dialog/Decline\nframes 2\nprint @AdvertisingManager.consent\n");
+  EXPECT_FALSE(log.Contains("reached")) << "the tap reached the dialog";
+  EXPECT_FALSE(decline->ActiveInHierarchy());
+  EXPECT_TRUE(rt.engine.Find("Canvas/PanelSettings")->ActiveInHierarchy());
+  EXPECT_EQ(rt.engine.FindComponent<AdvertisingManager>()->ConsentAnswer(), false);
+}
+
+TEST_F(SettingsFlowTest, TheVibrationNoteSaysWhatTheSettingDoesOnThisDevice) {
+  Run(kPastTutorial);
+  for (bool can : {true, false}) {
+    rt.device.canVibrate = can;
+    EXPECT_EQ(
+        Run("tap Canvas/Settings\nframes 2\nprint Canvas/PanelSettings/Vibration/Note.text\ncall Canvas.PopPanel\n"
+            "wait 0.5\n"),
+        std::string("Canvas/PanelSettings/Vibration/Note.text=") +
+            (can ? "Se guarda tu preferencia; por ahora el aviso de código encontrado vibra siempre.\n"
+                 : "Este dispositivo no puede vibrar; tu preferencia se guarda igualmente.\n"));
+  }
 }
 
 TEST_F(SettingsFlowTest, TheLanguageListStoresTheChosenNameAndShowsItNextTime) {

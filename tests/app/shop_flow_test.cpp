@@ -32,12 +32,19 @@ class ShopFlowTest : public ::testing::Test {
 };
 
 TEST_F(ShopFlowTest, AFewFinishedCountdownsPayForAFirstSkin) {
-  std::string rounds = "scene 2-MainGameScreen\ncall Canvas.PushPanel TimerPanel\nframes 2\n";
+  // Four challenges, each typed and timed (twice: a challenge pays once).
+  std::string rounds = "scene 2-MainGameScreen\nframes 2\n";
   for (int i = 0; i < 4; ++i)
-    rounds += "call @CounterManager.SetDefaultTimer 1\ncall @CounterManager.StartCount\nwait 4\n";
+    rounds +=
+        "call @UiQRManager.TurnOnCamera\ntype Canvas/QRScannerPanel/Serial/Input QV24451MR3\n"
+        "tap Canvas/QRScannerPanel/Serial/Search\nwait 1\ncall Canvas.PushPanel TimerPanel\nframes 2\n"
+        "call @CounterManager.SetDefaultTimer 1\ncall @CounterManager.StartCount\nwait 4\n"
+        "call @CounterManager.StartCount\nwait 4\ncall Canvas.PopPanel\ncall @VideoPlayerManager.PauseVideo\n"
+        "call Canvas/QRScannerPanel.Show\nframes 2\n";
   rounds += "print @GameDataManager.dataPlayer.credits\nprint @GameDataManager.dataPlayer.experience\n";
   EXPECT_EQ(Run(rounds), "@GameDataManager.dataPlayer.credits=40\n@GameDataManager.dataPlayer.experience=0\n");
   EXPECT_EQ(log.Count("Challenge reward: 10 credits, 25 experience"), 4);
+  EXPECT_EQ(rt.audio.Count("sound", "posButton"), 1) << "the rank-up of the fourth was celebrated on the timer";
 
   std::string out = Run(
       std::string(kPastFirstStart) +

@@ -5,6 +5,7 @@
 #include "profile/ui_data_experience.h"
 #include "profile/ui_data_premium_credits.h"
 #include "profile/ui_data_rank.h"
+#include "profile/ui_rank_up.h"
 #include "profile_fixture.h"
 #include "toolkit/label.h"
 #include "toolkit/slider.h"
@@ -137,6 +138,32 @@ TEST_F(DisplaysTest, TopBarRefreshPutsTheLiveBalancesOnItsLabels) {
   InfoPlayerTopBarManager::Instance()->RefreshInfo();
   EXPECT_EQ(roots[0]->FindChild("C")->GetComponent<Label>()->text, "155");
   EXPECT_EQ(roots[0]->FindChild("P")->GetComponent<Label>()->text, "9");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProfileTest, ARankUpIsCelebratedWhereItHappensForAFewSecondsAndALowerRankIsNot) {
+  auto* data = SpawnManager();
+  auto roots = rt.Spawn(R"({"name": "RankUp", "components": [{"type": "UiRankUp", "view": "@./Card",
+      "rankText": "@./Card/Name", "rankSprite": "@./Card/Badge"}], "children": [
+      {"name": "Card", "active": false, "children": [
+        {"name": "Badge", "components": [{"type": "Sprite"}]}, {"name": "Name", "components": [{"type": "Label"}]}]}]})");
+  ASSERT_EQ(roots.size(), 1u);
+  Object* card = roots[0]->FindChild("Card");
+  data->dataPlayer.experience = 90;
+  data->UpdateExperience(30);
+  ASSERT_TRUE(card->activeSelf());
+  EXPECT_EQ(card->FindChild("Name")->GetComponent<Label>()->text, "Gakkosei");
+  EXPECT_EQ(card->FindChild("Badge")->GetComponent<Sprite>()->spriteName, "rank_1");
+  EXPECT_EQ(rt.audio.Count("sound", "posButton"), 1);
+  rt.Advance(3.2);
+  EXPECT_FALSE(card->activeSelf()) << "a short celebration";
+  data->UpdateExperience(10);
+  data->UpdateRank(0);
+  EXPECT_FALSE(card->activeSelf()) << "experience without a new rank, or a rank set lower";
+  EXPECT_EQ(rt.audio.Count("sound", "posButton"), 1);
 }
 
 }  // namespace

@@ -102,10 +102,10 @@ TEST_F(QRScreen, DrawnIdMissingFromTheSheet) {
 TEST_F(QRScreen, TypedSerial) {
   Scanning();
   auto* input = root->FindChild("Serial/Input")->GetComponent<TextInput>();
-  input->SetValue("qv2");
-  EXPECT_EQ(screen->codeparsed->text, "qv2");
+  input->SetValue("qv2");  // the field shows capitals as they are typed
+  EXPECT_EQ(screen->codeparsed->text, "QV2");
   ASSERT_EQ(screen->codeNumb.size(), 10u);
-  EXPECT_EQ(screen->codeNumb[0]->text, "q");
+  EXPECT_EQ(screen->codeNumb[0]->text, "Q");
   EXPECT_EQ(screen->codeNumb[2]->text, "2");
   for (int i = 3; i < 10; ++i) EXPECT_EQ(screen->codeNumb[i]->text, "");
 
@@ -115,7 +115,7 @@ TEST_F(QRScreen, TypedSerial) {
   }
   EXPECT_TRUE(events.empty());
 
-  input->SetValue("qv24451mr3");  // typed lower-case: upper-cased, then a box code
+  screen->codeparsed->SetText("qv24451mr3");  // lower-case: upper-cased, then a box code
   screen->SearchCodeSerial();
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].substr(0, 8), "QVSITU00");
@@ -134,8 +134,8 @@ TEST_F(QRScreen, TypedCodesCountByCharacterNotByByte) {
   Scanning();
   auto* input = root->FindChild("Serial/Input")->GetComponent<TextInput>();
   input->SetValue("ñá1");
-  EXPECT_EQ(screen->codeNumb[0]->text, "ñ");
-  EXPECT_EQ(screen->codeNumb[1]->text, "á");
+  EXPECT_EQ(screen->codeNumb[0]->text, "Ñ");
+  EXPECT_EQ(screen->codeNumb[1]->text, "Á");
   EXPECT_EQ(screen->codeNumb[2]->text, "1");
   EXPECT_EQ(screen->codeNumb[3]->text, "");
   // Ten characters, eleven bytes: searched, and answered like any unknown code.

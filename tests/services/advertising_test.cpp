@@ -24,7 +24,7 @@ namespace {
 const char* kCompleted = "Rewarded ad has completed. The user should be rewarded now.";
 const char* kSkipped = "Rewarded ad was skipped. The user should NOT be rewarded.";
 
-std::string Credit(const std::string& id, int reward) {
+std::string Credit(const std::string& id, int reward, bool premium = false) {
   nlohmann::json row = {{"id", id},
                         {"nameitem", std::to_string(reward).append(" créditos")},
                         {"price", 0},
@@ -34,7 +34,7 @@ std::string Credit(const std::string& id, int reward) {
                         {"description", ""},
                         {"spritename", "icon_credits_big"},
                         {"discount", 0},
-                        {"isPremiumCreditReward", false},
+                        {"isPremiumCreditReward", premium},
                         {"reward", reward}};
   return row.dump();
 }
@@ -133,10 +133,14 @@ TEST_F(AdvertisingTest, InterstitialReadinessIsStoredAndItShowsOnlyWhenReady) {
   panel->ShowInterstitialAd();
   EXPECT_TRUE(manager->isinterstitialReady);
   EXPECT_EQ(ads.calls, (std::vector<std::string>{"interstitial show"}));
+  int unavailable = 0;
+  panel->OnRewardUnavailable.AddListener([&] { ++unavailable; });
   ads.rewardedReady = false;
   panel->ShowRewardAd();
+  EXPECT_EQ(unavailable, 1) << "the press is answered";
   ads.rewardedReady = true;
   panel->ShowRewardAd();
+  EXPECT_EQ(unavailable, 1);
   EXPECT_EQ(ads.calls, (std::vector<std::string>{"interstitial show", "rewarded show"}));
 }
 
@@ -166,6 +170,33 @@ TEST_F(AdvertisingTest, WithTheFinalBoxOpenEachCompletedAdPaysOneRewardShownInTh
   ads.CompleteRewarded();
   EXPECT_EQ(log.Count(kCompleted), 1) << "the manager only: the panel is closed";
   EXPECT_EQ(Credits(), 100);
+}
+
+TEST_F(AdvertisingTest, ThePanelSaysWhatWasPaidAndIntoWhichBalance) {
+  struct Case {
+    int reward;
+    bool premium;
+    const char* said;
+  } cases[] = {
+      {2, true, "¡Premio conseguido! +2 créditos premium, ya están en tu cuenta."},
+      {25, false, "¡Premio conseguido! +25 créditos, ya están en tu cuenta."},
+      {1, false, "¡Premio conseguido! +1 crédito, ya está en tu cuenta."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    Start(std::string("[").append(Credit("reward", c.reward, c.premium)).append("]"));
+    box->SetActive(true);
+    rt->Step();
+    int paid = 0;
+    panel->OnRewardPaid.AddListener([&] { ++paid; });
+    const auto& player = GameDataManager::Instance()->dataPlayer;
+    const int credits = player.credits, premium = player.premiumcredits;
+    ads.CompleteRewarded();
+    EXPECT_EQ(paid, 1);
+    EXPECT_EQ(panel->rewardText, c.said);
+    EXPECT_EQ(player.credits - credits, c.premium ? 0 : c.reward);
+    EXPECT_EQ(player.premiumcredits - premium, c.premium ? c.reward : 0);
+  }
 }
 
 TEST_F(AdvertisingTest, AnEmptyRewardsListOrANonCreditRewardPaysNothing) {

@@ -8,6 +8,7 @@
 #include "shop/ui_purchase_skin.h"
 #include "shop_fixture.h"
 #include "toolkit/mesh.h"
+#include "video/video_player_manager.h"
 
 namespace {
 
@@ -67,9 +68,19 @@ class RewardTest : public ShopTest {
     ASSERT_EQ(roots.size(), 1u);
     counter = roots[0]->GetComponent<CounterManager>();
     reward = roots[0]->FindChild("Reward")->GetComponent<UiChallengeReward>();
+    screen = rt.Create("VideoScreen")->AddComponent<VideoPlayerManager>();
+    Draw("QVSITU0007");
+  }
+  // A challenge found by the scanner reaches the video screen.
+  void Draw(const std::string& id, const std::string& type = "situacion") {
+    QRCodeData code;
+    code.id = code.name = id;
+    code.typecode = type;
+    screen->SetVideoURL(code);
   }
   CounterManager* counter = nullptr;
   UiChallengeReward* reward = nullptr;
+  VideoPlayerManager* screen = nullptr;
 };
 
 TEST_F(RewardTest, AFinishedCountdownPaysExperienceAndCreditsAndStoresThem) {
@@ -84,6 +95,35 @@ TEST_F(RewardTest, AFinishedCountdownPaysExperienceAndCreditsAndStoresThem) {
   EXPECT_EQ(Text(reward, ""), "+10 créditos   +25 exp");
 }
 
+TEST_F(RewardTest, AChallengePaysOnceHoweverManyCountdownsEndOnItAndTheNextDrawPaysAgain) {
+  int& rewarded = Counter(reward->OnRewarded);
+  for (int i = 0; i < 5; ++i) counter->OnEndCount.Raise();
+  EXPECT_EQ(Player().credits, 15);
+  EXPECT_EQ(rewarded, 1);
+  EXPECT_EQ(Text(reward, ""), "Este reto ya dio su premio");
+  // An instruction video played on the screen is no new challenge; the same challenge drawn again is.
+  QRCodeData instruction;
+  instruction.id = instruction.name = "Cómo jugar";
+  instruction.typecode = "instruction";
+  screen->SetCodeandPlay(instruction);
+  counter->OnEndCount.Raise();
+  EXPECT_EQ(Player().credits, 15);
+  Draw("QVSITU0007");
+  counter->OnEndCount.Raise();
+  counter->OnEndCount.Raise();
+  EXPECT_EQ(Player().credits, 25);
+  EXPECT_EQ(rewarded, 2);
+}
+
+TEST_F(RewardTest, NothingIsPaidBeforeAnyChallengeIsDrawn) {
+  Object::Destroy(&screen->object());
+  rt.Step();
+  screen = rt.Create("VideoScreen")->AddComponent<VideoPlayerManager>();
+  counter->OnEndCount.Raise();
+  EXPECT_EQ(Player().credits, 5);
+  EXPECT_EQ(Text(reward, ""), "");
+}
+
 TEST_F(RewardTest, OnlyWhileEnabledAndNeverANegativeAmount) {
   reward->object().SetActive(false);
   counter->OnEndCount.Raise();
@@ -92,6 +132,7 @@ TEST_F(RewardTest, OnlyWhileEnabledAndNeverANegativeAmount) {
   reward->object().SetActive(true);
   reward->credits = -50;
   reward->experience = -50;
+  Draw("QVSITU0008");
   counter->OnEndCount.Raise();
   EXPECT_EQ(Player().credits, 5);
   EXPECT_EQ(Player().experience, 90);

@@ -122,11 +122,14 @@ TEST_F(PanelTest, TheConfirmationRepeatsThePressedEntryWithTheSpacedCreditsPrefi
   EXPECT_EQ(Label("ConfirmPanel/Dialog/Name"), "Nombre skin_a");
   EXPECT_EQ(Find("ConfirmPanel/Dialog/Picture")->GetComponent<Sprite>()->spriteName, "pic_skin_a");
   EXPECT_EQ(Label("ConfirmPanel/Dialog/Price/Text"), " (c) 25");
+  EXPECT_EQ(Label("ConfirmPanel/Dialog/Title"), "¿Confirmar la compra?");
+  EXPECT_EQ(Label("ConfirmPanel/Dialog/Buy/Label"), "Confirmar");
   EXPECT_TRUE(log.Contains("WTF Why this is not working? "));
   Tap("ConfirmPanel/Dialog/Cancel");
   EXPECT_FALSE(ConfirmOpen());
   Press("skin_b");
   EXPECT_EQ(Label("ConfirmPanel/Dialog/Price/Text"), " (pc) 25");
+  EXPECT_EQ(Label("ConfirmPanel/Dialog/Title"), "¿Confirmar la compra?");
 }
 
 TEST_F(PanelTest, ConfirmingAnAffordableSkinBuysItAndItsEntryThenOffersToUseIt) {
@@ -142,8 +145,15 @@ TEST_F(PanelTest, ConfirmingAnAffordableSkinBuysItAndItsEntryThenOffersToUseIt) 
 
 TEST_F(PanelTest, ConfirmingAnOwnedSkinChoosesItEverywhere) {
   OpenShop(R"({"skinsPurchased": ["skin_a", "skin_d"], "currentskin": "skin_a"})");
+  // The one in use, then one owned: neither is bought again, and the dialog says so.
+  Press("skin_a");
+  EXPECT_EQ(Label("ConfirmPanel/Dialog/Title"), "Ya usas este aspecto");
+  EXPECT_EQ(Label("ConfirmPanel/Dialog/Buy/Label"), "Vale");
+  Tap("ConfirmPanel/Dialog/Cancel");
   Press("skin_d");
   EXPECT_EQ(Label("ConfirmPanel/Dialog/Price/Text"), "use");
+  EXPECT_EQ(Label("ConfirmPanel/Dialog/Title"), "¿Usar este aspecto?");
+  EXPECT_EQ(Label("ConfirmPanel/Dialog/Buy/Label"), "Usar");
   int& intents = Counter(Find("ConfirmPanel")->GetComponent<UiConfirmPurchase>()->OnPurchaseIntent);
   // The panel's own label follows the choice; it is read before the press closes the panel.
   std::string shownAtChoice;

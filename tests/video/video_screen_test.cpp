@@ -123,7 +123,7 @@ TEST_F(VideoScreenTest, TheProgressBarFollowsPlaybackUntilPausedAndResumes) {
   EXPECT_FALSE(rt.engine.Routines().IsRunning(screen->playvidebar));
 }
 
-TEST_F(VideoScreenTest, ToggleWhileLoadingResumesAndSkipsAreUnbounded) {
+TEST_F(VideoScreenTest, ToggleWhileLoadingResumes) {
   player->m_bAutoPlay = false;
   player->Load("file://" + TestClip());
   ASSERT_EQ(player->GetCurrentState(), VideoState::NotReady);
@@ -134,16 +134,43 @@ TEST_F(VideoScreenTest, ToggleWhileLoadingResumesAndSkipsAreUnbounded) {
   ASSERT_TRUE(rt.StepUntil([&] { return player->GetCurrentState() == VideoState::Playing; }));
   screen->ToogleVideoState();
   EXPECT_EQ(pauses, 1);
-  // At the start the skip back asks for -10; the player takes it as the start.
-  screen->Rwd10();
-  EXPECT_TRUE(log.Contains("-10"));
-  player->SeekTo(95);
-  ASSERT_TRUE(rt.StepUntil([&] { return player->GetCurrentSeekPercent() >= 92; }, 3))
-      << player->StateName() << " " << player->GetCurrentSeekPercent();
-  screen->Fwd10();
-  EXPECT_GE(std::stoi(log.Lines().back()), 102);
   screen->StopVideo();
   EXPECT_EQ(player->GetCurrentState(), VideoState::Stopped);
+}
+
+TEST_F(VideoScreenTest, SkipsGoTenSecondsWithinTheVideoExactlyAndTheBarFollowsWhilePaused) {
+  struct Case {
+    double from;
+    std::vector<int> skips;  // +10 / -10 presses, one after the other without waiting
+    double to;
+    const char* logged;  // the line of the first press
+  } cases[] = {
+      {11.6, {-10}, 1.6, "1"},     {6.7, {-10}, 0, "-4"},        {12.0, {10}, 22.0, "22"},
+      {2.0, {10, 10}, 22.0, "12"}, {15.3, {-10, 10}, 15.3, "5"}, {20.0, {10}, 24.0, "30"},  // the end: last
+  };
+  player->m_bAutoPlay = false;
+  player->Load("file://" + TestClip("twenty_four_seconds.mp4"));
+  ASSERT_TRUE(rt.StepUntil(
+      [&] { return player->GetCurrentState() == VideoState::Ready && player->Player()->DurationSeconds() > 0; }));
+  ASSERT_NEAR(player->Player()->DurationSeconds(), 24, 0.05);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "from " << c.from);
+    player->Player()->SeekSeconds(c.from);
+    const auto serial = player->Player()->Frame().serial;
+    ASSERT_TRUE(rt.StepUntil([&] { return player->Player()->Frame().serial != serial; }));
+    ASSERT_NEAR(player->GetCurrentSeekSeconds(), c.from, 0.01);
+    log.Clear();
+    for (int skip : c.skips) skip > 0 ? screen->Fwd10() : screen->Rwd10();
+    EXPECT_EQ(log.Lines().front(), c.logged);
+    // At once, before the player gets there: the bar is where the seek goes.
+    EXPECT_NEAR(bar->fillAmount, c.to / 24, 0.001);
+    const auto before = player->Player()->Frame().serial;
+    ASSERT_TRUE(rt.StepUntil([&] { return player->Player()->Frame().serial != before; }));
+    rt.Step(5);
+    // The end is the last picture, a frame before it or the end itself.
+    EXPECT_NEAR(player->GetCurrentSeekSeconds(), c.to, c.to < 24 ? 0.01 : 0.11)
+        << "the picture of that time, not a keyframe's";
+  }
 }
 
 TEST_F(VideoScreenTest, TheAutomaticTimerRunsTheSixThenTheThirtySecondButtonEvents) {
@@ -195,6 +222,48 @@ TEST_F(VideoScreenTest, InstructionButtonsPlayARecordOfTheirOwnAndKeepTheLayout)
   EXPECT_EQ(screen->typevideocall, "notimers");
   EXPECT_EQ(Layout(), "R-R-");
   ASSERT_TRUE(rt.StepUntil([&] { return player->GetCurrentState() == VideoState::Playing; }));
+}
+
+TEST_F(VideoScreenTest, AnInstructionVideoEndedOrStoppedGivesTheScreenBackToTheDrawnChallengeAndItsVideo) {
+  screen->descchallenge = rt.engine.Find("Screen")->AddChild("Description")->AddComponent<Label>();
+  player->OnEnd.AddListener([this] { screen->Ended(); });  // as the scene binds it
+  int readies = 0;
+  player->OnReady.AddListener([&] { ++readies; });
+  server.Set("/challenges/vecino.mp4", clip);
+  QRCodeData challenge = Challenge(server.Url("/challenges%2Fvecino.mp4?v=1"));
+  challenge.description = "Con mímica, el vecino que no deja dormir";
+  screen->SetVideoURL(challenge);
+  screen->SetVideoDownloadAndPlay(challenge);
+  ASSERT_TRUE(rt.StepUntil([&] { return player->GetCurrentState() == VideoState::End; }));
+  const std::string cached = player->m_strFileName;
+  auto* btn = rt.Create("Instr")->AddComponent<VideoInstructionBtn>();
+  btn->nameInstruction = "Cómo jugar";
+  btn->urlInstruction = "file://" + TestClip();
+  rt.Step();
+  for (bool stopped : {false, true}) {
+    SCOPED_TRACE(stopped ? "stopped" : "ended");
+    btn->PlayInstruction();
+    EXPECT_EQ(name->text, "Cómo jugar");
+    ASSERT_TRUE(rt.StepUntil([&] { return player->GetCurrentState() == VideoState::Playing; }));
+    if (stopped) {
+      screen->StopVideo();
+    } else {
+      ASSERT_TRUE(rt.StepUntil([&] { return screen->codeQR.id == challenge.id; }));
+    }
+    EXPECT_EQ(name->text, "El vecino ruidoso");
+    EXPECT_EQ(screen->descchallenge->text, challenge.description);
+    EXPECT_EQ(screen->codeQR.url, challenge.url);
+    const int before = readies;
+    ASSERT_TRUE(rt.StepUntil([&] {
+      return player->m_strFileName == cached && player->GetCurrentState() == VideoState::Ready;
+    })) << player->StateName();
+    EXPECT_EQ(readies, before) << "put back on its first picture, not played";
+    screen->ToogleVideoState();
+    ASSERT_TRUE(rt.StepUntil([&] { return player->GetCurrentState() == VideoState::Playing; }));
+    EXPECT_EQ(player->m_strFileName, cached) << "the challenge's own video, from the cache";
+  }
+  EXPECT_EQ(screen->challengeDraws, 1) << "the same challenge, not a new one";
+  EXPECT_EQ(server.Requests(), 1);
 }
 
 TEST_F(VideoScreenTest, TheInstructionPanelPlaysACachedVideoWithoutNetworkAndTogglesToPlay) {

@@ -15,6 +15,8 @@ class IDevice {
   static constexpr const char* kServiceName = "IDevice";
   virtual ~IDevice() = default;
   virtual void Vibrate() = 0;  // the single default vibration
+  // Whether Vibrate is felt at all (a desktop without a rumble device is not).
+  virtual bool CanVibrate() const { return true; }
   virtual void SetNeverSleep(bool neverSleep) = 0;
   virtual void SetAutoRotation(const AutoRotation& allowed) = 0;
   virtual std::string SystemLanguage() = 0;  // English name ("Spanish"), "Unknown" when not known

@@ -7,6 +7,7 @@
 class RecordingDevice : public IDevice {
  public:
   int vibrations = 0;
+  bool canVibrate = true;
   bool neverSleep = false;
   int neverSleepCalls = 0;
   AutoRotation autoRotation;
@@ -18,6 +19,7 @@ class RecordingDevice : public IDevice {
   int quits = 0;
 
   void Vibrate() override { ++vibrations; }
+  bool CanVibrate() const override { return canVibrate; }
   void SetNeverSleep(bool on) override {
     neverSleep = on;
     ++neverSleepCalls;

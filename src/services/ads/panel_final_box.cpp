@@ -3,13 +3,25 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/service.h"
+#include "engine/translation.h"
 #include "platform/ads/ads.h"
 #include "profile/data_credits.h"
 #include "services/ads/advertising_manager.h"
+#include "shop/amounts.h"
 #include "shop/shop_manager.h"
 #include "shop/ui_purchase_credit.h"
 
 namespace {
+// What was paid, in the words of the balance it went to.
+std::string PaidText(const DataCredits& credit) {
+  const int n = WholeAmount(credit.reward);
+  if (credit.isPremiumCreditReward)
+    return n == 1 ? Phrase("¡Premio conseguido! +%d crédito premium, ya está en tu cuenta.", {n})
+                  : Phrase("¡Premio conseguido! +%d créditos premium, ya están en tu cuenta.", {n});
+  return n == 1 ? Phrase("¡Premio conseguido! +%d crédito, ya está en tu cuenta.", {n})
+                : Phrase("¡Premio conseguido! +%d créditos, ya están en tu cuenta.", {n});
+}
+
 AdvertisingManager* Manager() {
   auto* m = AdvertisingManager::Instance();
   if (!m) Log::Warning("Final box: no AdvertisingManager");
@@ -33,6 +45,11 @@ void PanelFinalBox::ShowInterstitialAd() {
 }
 
 void PanelFinalBox::ShowRewardAd() {
+  // A press that shows nothing must still say why.
+  if (!Service<IAds>::Get().IsRewardedReady()) {
+    OnRewardUnavailable.Raise();
+    return;
+  }
   if (auto* m = Manager()) m->ShowRewardAdAvailable();
 }
 
@@ -48,10 +65,14 @@ void PanelFinalBox::Completed() {
     Log::Warning("Final box: reward " + reward->id + " is not a credit item; not granted");
     return;
   }
-  if (auto* shop = ShopManager::Instance())
-    shop->BuyItem(*credit);
-  else
+  auto* shop = ShopManager::Instance();
+  if (!shop) {
     Log::Error("Final box: no ShopManager to grant " + reward->id);
+    return;
+  }
+  shop->BuyItem(*credit);
+  rewardText = PaidText(*credit);
+  OnRewardPaid.Raise();
 }
 
 void PanelFinalBox::Skipped() {
@@ -64,6 +85,9 @@ void PanelFinalBox::Describe(TypeBuilder<PanelFinalBox>& t) {
       .Field("purchaseCreditReward", &PanelFinalBox::purchaseCreditReward)
       .Hook("OnRewardCompleted", &PanelFinalBox::OnRewardCompleted)
       .Hook("OnRewardCanceled", &PanelFinalBox::OnRewardCanceled)
+      .Hook("OnRewardUnavailable", &PanelFinalBox::OnRewardUnavailable)
+      .Hook("OnRewardPaid", &PanelFinalBox::OnRewardPaid)
+      .Property("rewardText", [](const PanelFinalBox& p) { return p.rewardText; })
       .Op("ShowInterstitialAd", &PanelFinalBox::ShowInterstitialAd)
       .Op("ShowRewardAd", &PanelFinalBox::ShowRewardAd);
 }

@@ -40,6 +40,14 @@ double Seconds(const json& j, const char* key, double fallback) {
   return v;
 }
 
+int Count(const json& j, const char* key, int fallback) {
+  auto it = j.find(key);
+  if (it == j.end()) return fallback;
+  if (!it->is_number_integer() || it->get<long long>() < 0 || it->get<long long>() > 1000)
+    throw std::invalid_argument(std::string(key) + " must be a whole number from 0 to 1000");
+  return it->get<int>();
+}
+
 }  // namespace
 
 std::optional<HouseAdCatalogue> HouseAdCatalogue::Parse(const std::string& jsonText, std::string* why) {
@@ -54,6 +62,8 @@ std::optional<HouseAdCatalogue> HouseAdCatalogue::Parse(const std::string& jsonT
     c.interstitialCooldownSeconds = Seconds(j, "interstitialCooldownSeconds", c.interstitialCooldownSeconds);
     c.closeAfterSeconds = Seconds(j, "closeAfterSeconds", c.closeAfterSeconds);
     c.bannerRotateSeconds = Seconds(j, "bannerRotateSeconds", c.bannerRotateSeconds);
+    c.rewardedCooldownSeconds = Seconds(j, "rewardedCooldownSeconds", c.rewardedCooldownSeconds);
+    c.rewardedPerDay = Count(j, "rewardedPerDay", c.rewardedPerDay);
     auto list = [&](const char* name, auto& out, auto parse) {
       auto it = j.find(name);
       if (it == j.end()) return;

@@ -22,7 +22,9 @@ struct HouseClip {
 };
 
 struct HouseAdCatalogue {
-  double interstitialCooldownSeconds = 90;  // an interstitial is ready again this long after one closed
+  double interstitialCooldownSeconds = 90;  // an interstitial is ready this long after any full-screen ad closed
+  double rewardedCooldownSeconds = 240;     // a rewarded ad is ready again this long after one was watched
+  int rewardedPerDay = 5;                   // rewarded ads watched to the end a day, at most
   double closeAfterSeconds = 5;             // an interstitial can be closed after this long
   double bannerRotateSeconds = 20;          // the banner shows the next promotion after this long
   std::vector<HousePromotion> banners;

@@ -1,6 +1,8 @@
 #include "platform/ads/house/house_ads.h"
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -8,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/translation.h"
+#include "platform/savegame/save_game_store.h"
 #include "platform/video/video_player.h"
 #include "toolkit/click_area.h"
 #include "toolkit/image.h"
@@ -26,9 +29,19 @@ void SetText(Object& view, const char* path, const std::string& text) {
   if (auto* label = Find<Label>(view, path)) label->SetText(text);
 }
 
+std::string SystemToday() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
+}
+
 }  // namespace
 
 HouseAds::HouseAds(IVideoPlayers& video, HouseAdsOptions options) : video_(video), options_(std::move(options)) {
+  if (!options_.today) options_.today = SystemToday;
   std::ifstream in(options_.catalogue);
   std::stringstream text;
   text << in.rdbuf();
@@ -113,9 +126,69 @@ void HouseAds::ApplyBanner() {
   if (banner_) banner_->SetActive(bannerWish_ == BannerWish::Shown);
 }
 
+bool HouseAds::BannerOutOfDate() const {
+  if (bannerDestroyWanted_) return true;
+  if (bannerWish_ == BannerWish::None || catalogue_.banners.empty()) return false;
+  if (!banner_) return bannerWish_ == BannerWish::Shown;
+  return banner_->activeSelf() != (bannerWish_ == BannerWish::Shown);
+}
+
+std::optional<double> HouseAds::SecondsUntilDue() const {
+  if (!Engine::Current()) return std::nullopt;
+  if (openPending_ || BannerOutOfDate() || (showing_ != Showing::None && !fullScreen_)) return 0.0;
+  const double now = Now();
+  std::optional<double> due;
+  auto at = [&due](double seconds) {
+    seconds = std::max(0.0, seconds);
+    if (!due || seconds < *due) due = seconds;
+  };
+  if (banner_ && banner_->activeSelf() && catalogue_.bannerRotateSeconds > 0 && catalogue_.banners.size() > 1)
+    at(bannerShownAt_ + catalogue_.bannerRotateSeconds - now);
+  if (showing_ == Showing::Interstitial) {
+    const Object* close = fullScreen_->FindChild("Close");
+    const double left = catalogue_.closeAfterSeconds - (now - shownAt_);
+    if (left <= 0) {
+      if (close && !close->activeSelf()) at(0);
+    } else {
+      // The countdown shows whole seconds: it changes when the time left reaches the next one down.
+      const double toNext = left - std::floor(left);
+      at(toNext > 1e-9 ? toNext : 1.0);
+    }
+  }
+  return due;
+}
+
 bool HouseAds::IsInterstitialReady() const {
   if (catalogue_.interstitials.empty() || showing_ != Showing::None || !Engine::Current()) return false;
-  return interstitialClosedAt_ < 0 || Now() - interstitialClosedAt_ >= catalogue_.interstitialCooldownSeconds;
+  return fullScreenClosedAt_ < 0 || Now() - fullScreenClosedAt_ >= catalogue_.interstitialCooldownSeconds;
+}
+
+int HouseAds::RewardedToday() const {
+  const std::string today = options_.today();
+  if (!dayLoaded_ && options_.store) {
+    dayLoaded_ = true;
+    if (auto stored = options_.store->Load<nlohmann::json>(kDayRecordId); stored && stored->is_object()) {
+      auto day = stored->find("day");
+      auto count = stored->find("rewarded");
+      if (day != stored->end() && day->is_string() && count != stored->end() && count->is_number_integer()) {
+        rewardedDay_ = day->get<std::string>();
+        rewardedCount_ = std::max(0, count->get<int>());
+      }
+    }
+  }
+  if (rewardedDay_ != today) {
+    rewardedDay_ = today;
+    rewardedCount_ = 0;
+  }
+  return rewardedCount_;
+}
+
+void HouseAds::CountRewarded() {
+  RewardedToday();
+  ++rewardedCount_;
+  if (options_.store &&
+      !options_.store->Save(kDayRecordId, nlohmann::json{{"day", rewardedDay_}, {"rewarded", rewardedCount_}}))
+    Log::Warning("House ads: the day's rewarded count could not be stored; it holds for this run");
 }
 
 void HouseAds::ShowInterstitial() {
@@ -158,6 +231,9 @@ void HouseAds::OpenFullScreen() {
 
 bool HouseAds::IsRewardedReady() const {
   if (catalogue_.rewarded.empty() || clipFailed_ || showing_ != Showing::None || !Engine::Current()) return false;
+  const double now = Now();
+  if (rewardedWatchedAt_ >= 0 && now - rewardedWatchedAt_ < catalogue_.rewardedCooldownSeconds) return false;
+  if (RewardedToday() >= catalogue_.rewardedPerDay) return false;
   std::error_code ec;
   return std::filesystem::is_regular_file(ClipPath(), ec);
 }
@@ -172,7 +248,7 @@ void HouseAds::CloseFullScreen() {
   if (showing_ == Showing::Rewarded) {
     EndRewarded(false);
   } else if (showing_ == Showing::Interstitial) {
-    interstitialClosedAt_ = Now();
+    fullScreenClosedAt_ = Now();
     CloseView();
   }
 }
@@ -180,6 +256,11 @@ void HouseAds::CloseFullScreen() {
 void HouseAds::EndRewarded(bool completed) {
   CloseView();
   ++clipIndex_;
+  fullScreenClosedAt_ = Now();
+  if (completed) {
+    rewardedWatchedAt_ = fullScreenClosedAt_;
+    CountRewarded();
+  }
   AdInfo info{kNetwork, "rewarded"};
   if (completed)
     OnRewardedCompleted.Invoke(info);
@@ -213,7 +294,7 @@ void HouseAds::Poll() {
     if (showing_ == Showing::Rewarded) {
       EndRewarded(false);
     } else {
-      interstitialClosedAt_ = now;
+      fullScreenClosedAt_ = now;
       CloseView();
     }
     return;

@@ -21,6 +21,7 @@ class DesktopDevice : public IDevice {
   std::function<void()> quit;
 
   void Vibrate() override;
+  bool CanVibrate() const override { return haptic_ != nullptr; }
   void SetNeverSleep(bool neverSleep) override;
   void SetAutoRotation(const AutoRotation& allowed) override;
   std::string SystemLanguage() override;

@@ -34,6 +34,11 @@ struct MpvVideoPlayer::Impl {
   bool soundless = false;  // the sound device failed once: audio goes nowhere from then on
   int loadsPending = 0;    // loadfile commands whose START_FILE has not arrived
   int userSeeksPending = 0;
+  // Where the last seek asked for goes while mpv gets there: a second skip counts from it, and the
+  // bar shows it at once, paused or not.
+  bool seeking = false;
+  double seekTarget = 0;
+  int seeksIssued = 0, seeksStarted = 0;  // since the load; mpv may merge seeks queued together
   bool loopSeek = false;
   std::int64_t framesSinceLoad = 0;
   // The decoded size is known soon after loading, the display size (which differs only for
@@ -174,6 +179,8 @@ struct MpvVideoPlayer::Impl {
     endError.clear();
     framesSinceLoad = 0;
     userSeeksPending = 0;
+    seeking = false;
+    seeksIssued = seeksStarted = 0;
     loopSeek = false;
     lastPosition = lastDuration = lastPercent = 0;
     state = VideoState::NotReady;
@@ -200,7 +207,12 @@ struct MpvVideoPlayer::Impl {
     if (prop.format == MPV_FORMAT_DOUBLE && has) {
       double v = *static_cast<double*>(prop.data);
       if (!std::isfinite(v)) return;
-      if (name == "time-pos") lastPosition = v;
+      if (name == "time-pos") {
+        lastPosition = v;
+        // Within a few frames of the target: the seek arrived (a seek past the last picture lands
+        // on it).
+        if (seeking && std::fabs(v - seekTarget) < 0.25) seeking = false;
+      }
       if (name == "duration") lastDuration = v;
       if (name == "percent-pos") lastPercent = v;
     } else if (prop.format == MPV_FORMAT_INT64 && has) {
@@ -298,6 +310,7 @@ struct MpvVideoPlayer::Impl {
           if (owner->onPrepared) owner->onPrepared();
           break;
         case MPV_EVENT_SEEK:
+          ++seeksStarted;
           if (userSeeksPending > 0)
             --userSeeksPending;
           else if (looping && loaded)
@@ -305,6 +318,13 @@ struct MpvVideoPlayer::Impl {
           break;
         case MPV_EVENT_PLAYBACK_RESTART:
           userSeeksPending = 0;
+          // Playing again after every seek we asked for: the last one arrived. A restart after an
+          // earlier one comes with its position, which must not pass for the last one's.
+          if (seeking && seeksStarted >= seeksIssued) {
+            seeking = false;
+            lastPosition = seekTarget;
+            if (lastDuration > 0) lastPercent = seekTarget / lastDuration * 100;
+          }
           if (loopSeek) {
             loopSeek = false;
             if (owner->onEndReached) owner->onEndReached();
@@ -424,18 +444,31 @@ void MpvVideoPlayer::SeekSeconds(double seconds) {
   seconds = std::max(0.0, duration > 0 ? std::min(seconds, duration) : seconds);
   std::string value = std::to_string(seconds);
   const char* cmd[] = {"seek", value.c_str(), "absolute+exact", nullptr};
-  if (mpv_command_async(m.mpv, 0, cmd) >= 0) ++m.userSeeksPending;
+  if (mpv_command_async(m.mpv, 0, cmd) < 0) return;
+  ++m.userSeeksPending;
+  ++m.seeksIssued;
+  m.seeking = true;
+  m.seekTarget = seconds;
 }
 
 void MpvVideoPlayer::SeekPercent(double percent) {
   auto& m = *impl_;
   if (!m.loaded || !m.mpv) return;
-  std::string value = std::to_string(std::clamp(percent, 0.0, 100.0));
+  percent = std::clamp(percent, 0.0, 100.0);
+  std::string value = std::to_string(percent);
   const char* cmd[] = {"seek", value.c_str(), "absolute-percent+exact", nullptr};
-  if (mpv_command_async(m.mpv, 0, cmd) >= 0) ++m.userSeeksPending;
+  if (mpv_command_async(m.mpv, 0, cmd) < 0) return;
+  ++m.userSeeksPending;
+  ++m.seeksIssued;
+  const double duration = DurationSeconds();
+  m.seeking = duration > 0;
+  m.seekTarget = duration * percent / 100;
 }
 
-double MpvVideoPlayer::PositionSeconds() const { return impl_->Observed(impl_->lastPosition); }
+double MpvVideoPlayer::PositionSeconds() const {
+  if (impl_->seeking && impl_->loaded) return impl_->seekTarget;
+  return impl_->Observed(impl_->lastPosition);
+}
 
 double MpvVideoPlayer::DurationSeconds() const {
   return impl_->state == VideoState::End ? impl_->lastDuration : impl_->Observed(impl_->lastDuration);
@@ -450,6 +483,8 @@ double MpvVideoPlayer::PlayedFraction() const {
 
 double MpvVideoPlayer::PercentPosition() const {
   if (impl_->state == VideoState::End) return 100.0;
+  const double duration = DurationSeconds();
+  if (impl_->seeking && impl_->loaded && duration > 0) return impl_->seekTarget / duration * 100;
   return impl_->Observed(impl_->lastPercent);
 }
 
